@@ -1,0 +1,69 @@
+#include "output/writers.h"
+
+#include "output/format.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// One record is composed in a fixed buffer and appended with one write.
+constexpr int kRecordMax = 4 * (format::kFixedMax + 1) + 2;
+
+char* put_text(char* out, const char* s) {
+  while (*s) *out++ = *s++;
+  return out;
+}
+
+}  // namespace
+
+void Sen(RunState& st, double x1, double y1, double x2, double y2) {
+  char rec[kRecordMax];
+  char* p = rec;
+  const double v[4] = {x1, y1, x2, y2};
+  for (double d : v) {
+    *p++ = ' ';
+    p = format::fixed(p, d, 12);
+  }
+  *p++ = ' ';
+  *p++ = '\n';
+  text::put(*st.fpw, rec, std::size_t(p - rec));
+}
+
+void Sen_ln(RunState& st, const Segment& s) { Sen(st, s.x1, s.y1, s.x2, s.y2); }
+
+void Lyout(RunState& st, int layer) {
+  char rec[16];
+  char* p = put_text(rec, "ly");
+  p = format::hex(p, layer);
+  p = put_text(p, " \n");
+  text::put(*st.fpw, rec, std::size_t(p - rec));
+}
+
+void Lcout(RunState& st, int color) {
+  char rec[16];
+  char* p = put_text(rec, "lc");
+  p = format::dec(p, color);
+  p = put_text(p, " \n");
+  text::put(*st.fpw, rec, std::size_t(p - rec));
+}
+
+void Ltout(RunState& st, int type) {
+  char rec[16];
+  char* p = put_text(rec, "lt");
+  p = format::dec(p, type);
+  p = put_text(p, " \n");
+  text::put(*st.fpw, rec, std::size_t(p - rec));
+}
+
+void IniZokusei(RunState& st) {
+  char rec[64];
+  char* p = put_text(rec, "lg");
+  p = format::hex(p, st.GROUPi);
+  p = put_text(p, "\nly");
+  p = format::hex(p, st.LAYERi);
+  p = put_text(p, "\nlt");
+  p = format::dec(p, st.TYPEi);
+  p = put_text(p, "\nlc");
+  p = format::dec(p, st.COLORi);
+  p = put_text(p, "\n");
+  text::put(*st.fpw, rec, std::size_t(p - rec));
+}

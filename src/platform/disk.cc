@@ -1,0 +1,75 @@
+#include "platform/disk.h"
+
+#include "platform/disk_sys.h"
+
+namespace disk {
+namespace {
+
+long g_ops = 0;
+long g_fail_at = 0;
+
+// Counts one operation; true when the seam makes this one fail.
+bool injected_failure() {
+  ++g_ops;
+  return g_fail_at > 0 && g_ops == g_fail_at;
+}
+
+}  // namespace
+
+void fault_arm(long n) {
+  g_fail_at = n;
+  g_ops = 0;
+}
+
+long op_count() { return g_ops; }
+
+Handle open_read(const char* name) {
+  if (injected_failure()) return kNoFile;
+  return sys::open_read(name);
+}
+
+Handle open_write(const char* name) {
+  if (injected_failure()) return kNoFile;
+  return sys::open_write(name);
+}
+
+long read(Handle h, char* buf, std::size_t n) {
+  if (injected_failure()) return -1;
+  return sys::read(h, buf, n);
+}
+
+bool write(Handle h, const char* buf, std::size_t n) {
+  if (injected_failure()) return false;
+  return sys::write(h, buf, n);
+}
+
+bool flush(Handle h) {
+  if (injected_failure()) return false;
+  return sys::flush(h);
+}
+
+bool close(Handle h) {
+  // A failed close still gives the handle back, as the platforms do.
+  if (injected_failure()) {
+    sys::close(h);
+    return false;
+  }
+  return sys::close(h);
+}
+
+bool rename(const char* from, const char* to) {
+  if (injected_failure()) return false;
+  return sys::rename(from, to);
+}
+
+bool replace(const char* from, const char* to) {
+  if (injected_failure()) return false;
+  return sys::replace(from, to);
+}
+
+bool remove(const char* name) {
+  if (injected_failure()) return false;
+  return sys::remove(name);
+}
+
+}  // namespace disk

@@ -1,0 +1,41 @@
+// The disk, behind one small interface.
+//
+// Every file operation of a run goes through these functions, so that the
+// program opens every file in binary mode on every platform, and so that a
+// test can count the operations of a run and make the N-th one fail.
+#pragma once
+
+#include <cstddef>
+
+namespace disk {
+
+// An open file; negative when no file is open.
+using Handle = int;
+constexpr Handle kNoFile = -1;
+
+// The kinds of operation, as the fault seam counts them.
+enum class Op { open, read, write, flush, close, rename, remove };
+
+Handle open_read(const char* name);
+// Creates the file, or empties it when it exists.
+Handle open_write(const char* name);
+// Reads up to n bytes; returns the count, 0 at the end of the file, -1 on error.
+long read(Handle h, char* buf, std::size_t n);
+// Writes all n bytes; false on error.
+bool write(Handle h, const char* buf, std::size_t n);
+// Puts what was written on stable storage; false on error.
+bool flush(Handle h);
+bool close(Handle h);
+// Renames as the host's platform does: fails where the target exists
+// (names compared without regard to ASCII case).
+bool rename(const char* from, const char* to);
+// Puts `from` in place of `to` in one step, replacing `to` if it exists.
+bool replace(const char* from, const char* to);
+bool remove(const char* name);
+
+// Fault seam. Counts every operation above from the start of the process;
+// when armed with n > 0, the n-th operation fails as the disk would fail it.
+void fault_arm(long n);
+long op_count();
+
+}  // namespace disk

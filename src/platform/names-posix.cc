@@ -1,0 +1,38 @@
+// Case-insensitive names on a file system that keeps case: scan the
+// directory for an entry that matches without regard to ASCII case.
+#include "platform/names.h"
+
+#include <dirent.h>
+
+#include <cstring>
+
+namespace names {
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool same_nocase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (lower(*a) != lower(*b)) return false;
+  return *a == *b;
+}
+
+}  // namespace
+
+bool find(const char* wanted, char* out, std::size_t cap) {
+  if (std::strlen(wanted) >= cap) return false;
+  DIR* dir = opendir(".");
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* e = readdir(dir)) {
+    if (!same_nocase(e->d_name, wanted)) continue;
+    if (std::strlen(e->d_name) >= cap) continue;
+    std::strcpy(out, e->d_name);
+    found = true;
+    if (std::strcmp(e->d_name, wanted) == 0) break;
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace names

@@ -1,0 +1,124 @@
+#include "platform/textfile.h"
+
+#include <cstring>
+
+namespace text {
+namespace {
+
+// Refills the buffer, keeping the unread bytes from `r.pos` on.
+void refill(Reader& r) {
+  std::size_t keep = r.end - r.pos;
+  if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
+  r.pos = 0;
+  r.end = keep;
+  if (r.at_eof || r.failed) return;
+  long got = disk::read(r.h, r.buf + keep, sizeof r.buf - keep);
+  if (got < 0) {
+    r.failed = true;
+  } else if (got == 0) {
+    r.at_eof = true;
+  } else {
+    r.end += std::size_t(got);
+  }
+}
+
+bool drain(Writer& w) {
+  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
+  w.len = 0;
+  return !w.failed;
+}
+
+}  // namespace
+
+bool open(Reader& r, const char* name) {
+  r.h = disk::open_read(name);
+  r.pos = r.end = 0;
+  r.at_eof = r.failed = false;
+  return r.h != disk::kNoFile;
+}
+
+Piece read_piece(Reader& r, char* rec, std::size_t* len) {
+  std::size_t n = 0;
+  while (n < kPieceMax) {
+    // Two bytes are needed to tell a CR LF from a lone CR.
+    if (r.end - r.pos < 2 && !r.at_eof && !r.failed) refill(r);
+    if (r.pos == r.end) break;
+    const char* p = r.buf + r.pos;
+    std::size_t avail = r.end - r.pos;
+    if (p[0] == '\r') {
+      if (avail >= 2 && p[1] == '\n') {
+        rec[n++] = '\n';
+        r.pos += 2;
+        break;
+      }
+      if (avail < 2 && !r.at_eof) break;  // a read failed after the CR
+      rec[n++] = '\r';
+      ++r.pos;
+      continue;
+    }
+    // Copy ordinary bytes in one go, up to a CR, an LF or the piece's end.
+    std::size_t room = kPieceMax - n;
+    std::size_t take = avail < room ? avail : room;
+    std::size_t k = 0;
+    bool line_end = false;
+    while (k < take) {
+      char c = p[k];
+      if (c == '\r') break;
+      ++k;
+      if (c == '\n') {
+        line_end = true;
+        break;
+      }
+    }
+    std::memcpy(rec + n, p, k);
+    n += k;
+    r.pos += k;
+    if (line_end) break;
+  }
+  rec[n] = '\0';
+  *len = n;
+  if (r.failed) return Piece::error;
+  return n > 0 ? Piece::ok : Piece::end;
+}
+
+bool close(Reader& r) {
+  bool ok = disk::close(r.h);
+  r.h = disk::kNoFile;
+  return ok;
+}
+
+bool open(Writer& w, const char* name) {
+  w.h = disk::open_write(name);
+  w.len = 0;
+  w.failed = false;
+  return w.h != disk::kNoFile;
+}
+
+void put(Writer& w, const char* s, std::size_t n) {
+  while (n > 0) {
+    // Room for the longest expansion of one byte (LF to CR LF).
+    if (sizeof w.buf - w.len < 2) drain(w);
+    std::size_t room = (sizeof w.buf - w.len) / 2;
+    std::size_t take = n < room ? n : room;
+    char* out = w.buf + w.len;
+    for (std::size_t i = 0; i < take; ++i) {
+      if (s[i] == '\n') *out++ = '\r';
+      *out++ = s[i];
+    }
+    w.len = std::size_t(out - w.buf);
+    s += take;
+    n -= take;
+  }
+}
+
+void put(Writer& w, const char* s) { put(w, s, std::strlen(s)); }
+
+bool close(Writer& w, bool sync) {
+  bool ok = drain(w);
+  if (ok && sync && !disk::flush(w.h)) ok = false;
+  if (!disk::close(w.h)) ok = false;
+  w.h = disk::kNoFile;
+  return ok;
+}
+
+}  // namespace text

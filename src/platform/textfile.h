@@ -1,0 +1,53 @@
+// Text files of the host's platform, translated by the program itself.
+//
+// Files are opened in binary mode and translated here, the same on every
+// platform, so that every build reads and writes the same bytes: reading
+// turns each CR LF into one LF (a CR not followed by LF stays as it is, and
+// a Ctrl-Z is an ordinary byte); writing turns every LF into CR LF.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/disk.h"
+
+namespace text {
+
+// Record pieces are cut from the translated text with a buffer of 255
+// bytes: at most 254 bytes, ending after a line feed or at the 254th byte.
+constexpr std::size_t kPieceBuffer = 255;
+constexpr std::size_t kPieceMax = kPieceBuffer - 1;
+
+struct Reader {
+  disk::Handle h = disk::kNoFile;
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool at_eof = false;  // the disk has no more bytes
+  bool failed = false;  // a read failed
+  char buf[1 << 16];
+};
+
+// Result of reading one piece.
+enum class Piece { ok, end, error };
+
+bool open(Reader& r, const char* name);
+// Reads the next piece into `rec` (capacity kPieceBuffer), NUL-terminated,
+// and stores its length, which counts NUL bytes inside the piece too.
+Piece read_piece(Reader& r, char* rec, std::size_t* len);
+bool close(Reader& r);
+
+struct Writer {
+  disk::Handle h = disk::kNoFile;
+  std::size_t len = 0;
+  bool failed = false;  // a write failed; sticky until close
+  char buf[1 << 16];
+};
+
+bool open(Writer& w, const char* name);
+// Appends text, turning each LF into CR LF.
+void put(Writer& w, const char* s, std::size_t n);
+void put(Writer& w, const char* s);
+// Writes out what is buffered; with `sync`, also to stable storage. Then
+// closes. False when any write, the flush or the close failed.
+bool close(Writer& w, bool sync);
+
+}  // namespace text

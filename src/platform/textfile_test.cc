@@ -1,0 +1,111 @@
+#include "platform/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string scratch_file(const char* tag) {
+  return ::testing::TempDir() + "textfile_" + tag + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Reads a file as the program does: the pieces, in order.
+std::vector<std::string> pieces_of(const std::string& bytes) {
+  const std::string path = scratch_file("in");
+  write_bytes(path, bytes);
+  static text::Reader r;
+  EXPECT_TRUE(text::open(r, path.c_str()));
+  std::vector<std::string> out;
+  char rec[text::kPieceBuffer];
+  std::size_t len = 0;
+  while (text::read_piece(r, rec, &len) == text::Piece::ok) {
+    EXPECT_EQ(rec[len], '\0');
+    out.emplace_back(rec, len);
+  }
+  text::close(r);
+  std::remove(path.c_str());
+  return out;
+}
+
+TEST(TextReader, CutsTranslatedPieces) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> pieces;
+  };
+  const std::string a253(253, 'a');
+  const std::string a254(254, 'a');
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"CR LF becomes LF", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"LF alone stays", "ab\ncd", {"ab\n", "cd"}},
+      {"lone CR is an ordinary byte", "a\rb\r\r\n", {"a\rb\r\n"}},
+      {"CR at the end of the file", "ab\r", {"ab\r"}},
+      {"Ctrl-Z and NUL are ordinary bytes", std::string("a\x1a\0b\r\nc", 7),
+       {std::string("a\x1a\0b\n", 5), "c"}},
+      {"253 bytes and CR LF fit one piece", a253 + "\r\n", {a253 + "\n"}},
+      {"254 bytes then the line end alone", a254 + "\r\n", {a254, "\n"}},
+      {"300 bytes make two pieces", std::string(300, 'b') + "\n",
+       {std::string(254, 'b'), std::string(46, 'b') + "\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pieces_of(c.bytes), c.pieces) << c.what;
+}
+
+TEST(TextReader, CrLfAcrossTheBufferBoundary) {
+  // Place a CR LF so that the CR is the last byte of the first disk read.
+  const std::size_t chunk = sizeof(text::Reader::buf);
+  std::string bytes;
+  std::vector<std::string> want;
+  while (bytes.size() + 200 < chunk - 1) {
+    bytes += std::string(199, 'x') + "\n";
+    want.push_back(std::string(199, 'x') + "\n");
+  }
+  const std::size_t fill = chunk - 1 - bytes.size();
+  bytes += std::string(fill, 'y') + "\r\nz";
+  want.push_back(std::string(fill, 'y') + "\n");
+  want.push_back("z");
+  EXPECT_EQ(pieces_of(bytes), want);
+}
+
+TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
+  const std::string path = scratch_file("out");
+  static text::Writer w;
+  ASSERT_TRUE(text::open(w, path.c_str()));
+  text::put(w, "a\nb\r\n");
+  text::put(w, std::string("\0\n", 2).data(), 2);
+  const std::string big(200000, '\n');
+  text::put(w, big.data(), big.size());
+  ASSERT_TRUE(text::close(w, true));
+  std::string want = std::string("a\r\nb\r\r\n") + std::string("\0\r\n", 3);
+  for (int i = 0; i < 200000; ++i) want += "\r\n";
+  EXPECT_EQ(read_bytes(path), want);
+  std::remove(path.c_str());
+}
+
+TEST(TextWriter, ReportsAFailedWriteAtClose) {
+  const std::string path = scratch_file("fail");
+  static text::Writer w;
+  ASSERT_TRUE(text::open(w, path.c_str()));
+  text::put(w, "abc\n");
+  disk::fault_arm(1);  // the write of the buffered bytes
+  EXPECT_FALSE(text::close(w, false));
+  disk::fault_arm(0);
+  std::remove(path.c_str());
+}
+
+}  // namespace

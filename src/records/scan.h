@@ -1,0 +1,24 @@
+// Number scanning of the exchange file's records.
+//
+// Each function reads one number from a NUL-terminated text exactly as the
+// C library on Linux (glibc) reads it with the named conversion, so that
+// every build of the program reads every record alike: white space
+// skipped first, then the longest form that the conversion accepts.
+#pragma once
+
+namespace scan {
+
+// "%lf": on success stores the value, returns the text after the
+// characters consumed; on failure stores nothing, returns nullptr.
+const char* real(const char* s, double* out);
+// "%x": hexadecimal, stored as the C library stores it in an int.
+const char* hex(const char* s, int* out);
+// "%d": decimal, stored as the C library stores it in an int.
+const char* dec(const char* s, int* out);
+// "%lf %lf %lf %lf": fills v[0] to v[3] in order, stopping at the first
+// number that cannot be read; returns how many were filled.
+int four_reals(const char* s, double v[4]);
+// atoi(s), as the C library on Linux computes it.
+int atoi(const char* s);
+
+}  // namespace scan

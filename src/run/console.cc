@@ -1,0 +1,38 @@
+#include "run/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output/format.h"
+
+namespace console {
+
+void out(const char* s) { out(s, std::strlen(s)); }
+
+void out(const char* s, std::size_t n) { std::fwrite(s, 1, n, stdout); }
+
+void err(const char* s) {
+  std::fputs(s, stderr);
+  std::fflush(stderr);
+}
+
+Line& Line::text(const char* s) {
+  std::size_t n = std::strlen(s);
+  if (n > sizeof buf - len) n = sizeof buf - len;
+  std::memcpy(buf + len, s, n);
+  len += n;
+  return *this;
+}
+
+Line& Line::dec(int v) {
+  if (sizeof buf - len >= 11) len = std::size_t(format::dec(buf + len, v) - buf);
+  return *this;
+}
+
+Line& Line::fixed1(double v) {
+  if (sizeof buf - len >= std::size_t(format::kFixedMax))
+    len = std::size_t(format::fixed(buf + len, v, 1) - buf);
+  return *this;
+}
+
+}  // namespace console
