@@ -18,20 +18,23 @@ void err(const char* s) {
 
 Line& Line::text(const char* s) {
   std::size_t n = std::strlen(s);
-  if (n > sizeof buf - len) n = sizeof buf - len;
+  if (n > sizeof buf - 1 - len) n = sizeof buf - 1 - len;
   std::memcpy(buf + len, s, n);
   len += n;
+  buf[len] = '\0';
   return *this;
 }
 
 Line& Line::dec(int v) {
-  if (sizeof buf - len >= 11) len = std::size_t(format::dec(buf + len, v) - buf);
+  if (sizeof buf - len > 11) len = std::size_t(format::dec(buf + len, v) - buf);
+  buf[len] = '\0';
   return *this;
 }
 
 Line& Line::fixed1(double v) {
-  if (sizeof buf - len >= std::size_t(format::kFixedMax))
+  if (sizeof buf - len > std::size_t(format::kFixedMax))
     len = std::size_t(format::fixed(buf + len, v, 1) - buf);
+  buf[len] = '\0';
   return *this;
 }
 

@@ -11,9 +11,10 @@ void out(const char* s);
 void out(const char* s, std::size_t n);
 void err(const char* s);
 
-// Builds one line in a fixed buffer, for trace lines with numbers.
+// Builds one line in a fixed buffer, for trace lines with numbers; the
+// text is kept NUL-terminated.
 struct Line {
-  char buf[1024];
+  char buf[1024] = {};
   std::size_t len = 0;
   Line& text(const char* s);
   Line& dec(int v);
