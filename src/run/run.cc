@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <cstring>
+
 #include "chain/forced_line.h"
 #include "output/writers.h"
 #include "platform/args.h"
@@ -42,10 +44,13 @@ void on_argument(const char* word, void* ctx) {
 // Gives the exchange file its name in upper case, whatever case the host
 // used, through two intermediate names. The file is never left under an
 // intermediate name: if a later step fails it goes straight to its final
-// name, or back to the name it had.
+// name, or back to the name it had. A file that already bears the name
+// keeps it without being renamed at all, so that no moment of the run
+// finds it under another name.
 void rename_exchange_file() {
   char first[256];
   if (!names::find(kExchangeFile, first, sizeof first)) return;
+  if (std::strcmp(first, kExchangeFile) == 0) return;
   if (!disk::rename(first, kRenameFirst)) return;
   if (!disk::rename(kRenameFirst, kRenameSecond)) {
     if (!disk::rename(kRenameFirst, kExchangeFile)) disk::rename(kRenameFirst, first);
