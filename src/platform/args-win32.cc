@@ -1,8 +1,13 @@
-// On Windows the runtime's start-up code expands wildcard arguments
-// before main is called; this asks it to.
+// On Windows the runtime's start-up code splits the command line and
+// expands every unquoted argument that holds "*" or "?" against the file
+// system before main is called (an argument that matches nothing is passed
+// on unchanged). mingw-w64's start-up code does so only when the program
+// defines _dowildcard as non-zero; the arguments then arrive expanded.
 #include "platform/args.h"
 
-extern "C" int _dowildcard = -1;
+extern "C" {
+int _dowildcard = -1;
+}
 
 namespace args {
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
@@ -43,8 +45,10 @@ bool flush(Handle h) { return ::_commit(h) == 0; }
 
 bool close(Handle h) { return ::_close(h) == 0; }
 
-// The runtime's rename fails where the target exists.
-bool rename(const char* from, const char* to) { return std::rename(from, to) == 0; }
+// Without MOVEFILE_REPLACE_EXISTING the move fails where the target exists;
+// the file system compares names without regard to case, so a target that
+// differs from an existing file only in case exists too.
+bool rename(const char* from, const char* to) { return MoveFileExA(from, to, 0) != 0; }
 
 bool replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
