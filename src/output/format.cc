@@ -1,29 +1,176 @@
-// Provisional: the C library's own conversions.
+// Number formatting as glibc's printf writes "%.Nf", "%x" and "%d".
+//
+// glibc prints the exact decimal value of a double and rounds it once, to
+// nearest with ties to even. Below 2^53 (every coordinate of a drawing) the
+// value is split into its integer part and its binary fraction; the
+// fraction times 10^N is an integer of at most 93 bits over a power of two,
+// so the N decimals and the rounding come out exactly in integer
+// arithmetic. Larger values are whole numbers and go to std::to_chars,
+// which prints exact digits as well.
 #include "output/format.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace format {
+namespace {
 
-char* fixed(char* out, double v, int decimals) {
-  char tmp[kFixedMax + 1];
-  int n = std::snprintf(tmp, sizeof tmp, "%.*f", decimals, v);
-  for (int i = 0; i < n; ++i) out[i] = tmp[i];
+constexpr uint64_t kPow10[13] = {1,
+                                 10,
+                                 100,
+                                 1000,
+                                 10000,
+                                 100000,
+                                 1000000,
+                                 10000000,
+                                 100000000,
+                                 1000000000,
+                                 10000000000,
+                                 100000000000,
+                                 1000000000000};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "74757677787980818283848586878889909192939495969798990";
+
+// Writes the n lowest decimal digits of v, zero-padded, ending at end.
+void put_digits(char* end, uint64_t v, int n) {
+  while (n >= 2) {
+    const unsigned pair = unsigned(v % 100);
+    v /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
+    n -= 2;
+  }
+  if (n) *--end = char('0' + v % 10);
+}
+
+int digit_count(uint64_t v) {
+  int n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+char* put_unsigned(char* out, uint64_t v) {
+  const int n = digit_count(v);
+  put_digits(out + n, v, n);
   return out + n;
 }
 
+// A 128-bit unsigned integer as two halves; portable to 32-bit builds.
+struct U128 {
+  uint64_t hi, lo;
+};
+
+U128 multiply(uint64_t a, uint64_t b) {
+  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
+  const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
+          (mid << 32) | (p00 & 0xffffffffu)};
+}
+
+// x >> s for 0 < s < 128.
+uint64_t shift_right(U128 x, int s) {
+  if (s >= 64) return x.hi >> (s - 64);
+  return (x.lo >> s) | (x.hi << (64 - s));
+}
+
+// x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above (0 < s < 128).
+int compare_with_half(U128 x, int s) {
+  uint64_t hi, lo, half_hi, half_lo;
+  if (s > 64) {
+    hi = x.hi & ((uint64_t(1) << (s - 64)) - 1);
+    lo = x.lo;
+  } else {
+    hi = 0;
+    lo = s == 64 ? x.lo : x.lo & ((uint64_t(1) << s) - 1);
+  }
+  if (s - 1 >= 64) {
+    half_hi = uint64_t(1) << (s - 1 - 64);
+    half_lo = 0;
+  } else {
+    half_hi = 0;
+    half_lo = uint64_t(1) << (s - 1);
+  }
+  if (hi != half_hi) return hi < half_hi ? -1 : 1;
+  if (lo != half_lo) return lo < half_lo ? -1 : 1;
+  return 0;
+}
+
+char* put_text(char* out, const char* text) {
+  const size_t n = std::strlen(text);
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+}  // namespace
+
+char* fixed(char* out, double v, int decimals) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = bits >> 63;
+  const int biased = int((bits >> 52) & 0x7ff);
+  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+
+  if (negative) *out++ = '-';
+  if (biased == 0x7ff) return put_text(out, fraction ? "nan" : "inf");
+
+  // |v| = m * 2^-s
+  const uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;
+  const int s = biased ? 1075 - biased : 1074;
+  if (s <= 0) {
+    // 2^53 and above: a whole number of up to 309 digits.
+    const double magnitude = negative ? -v : v;
+    return std::to_chars(out, out + kFixedMax - 1, magnitude,
+                         std::chars_format::fixed, decimals)
+        .ptr;
+  }
+
+  const uint64_t scale = kPow10[decimals];
+  uint64_t whole = s < 64 ? m >> s : 0;
+  uint64_t decimal = 0;
+  const uint64_t binary = s < 64 ? m & ((uint64_t(1) << s) - 1) : m;
+  // binary * scale < 2^93, so from s = 94 on the decimals round to zero.
+  if (binary != 0 && s < 94) {
+    const U128 product = multiply(binary, scale);
+    decimal = shift_right(product, s);
+    const int rest = compare_with_half(product, s);
+    const uint64_t last = decimals ? decimal : whole;
+    if (rest > 0 || (rest == 0 && (last & 1))) ++decimal;
+    if (decimal == scale) {
+      decimal = 0;
+      ++whole;
+    }
+  }
+  out = put_unsigned(out, whole);
+  if (decimals) {
+    *out++ = '.';
+    put_digits(out + decimals, decimal, decimals);
+    out += decimals;
+  }
+  return out;
+}
+
 char* hex(char* out, int v) {
-  char tmp[16];
-  int n = std::snprintf(tmp, sizeof tmp, "%x", unsigned(v));
-  for (int i = 0; i < n; ++i) out[i] = tmp[i];
+  uint32_t u = uint32_t(v);
+  int n = 1;
+  while (n < 8 && (u >> (4 * n))) ++n;
+  for (int i = n - 1; i >= 0; --i, u >>= 4) out[i] = "0123456789abcdef"[u & 15];
   return out + n;
 }
 
 char* dec(char* out, int v) {
-  char tmp[16];
-  int n = std::snprintf(tmp, sizeof tmp, "%d", v);
-  for (int i = 0; i < n; ++i) out[i] = tmp[i];
-  return out + n;
+  uint64_t magnitude = uint64_t(v < 0 ? -int64_t(v) : int64_t(v));
+  if (v < 0) *out++ = '-';
+  return put_unsigned(out, magnitude);
 }
 
 }  // namespace format

@@ -1,33 +1,233 @@
-// Provisional: the C library's own conversions.
+// Number scanning as glibc's sscanf reads "%lf", "%x" and "%d", built on
+// std::from_chars so that no build depends on its own C library.
+//
+// "%lf" works in two steps, as glibc does: it first collects the longest
+// run of characters that may still become a number (reading one character
+// ahead), then converts what was collected. Everything collected counts as
+// read even where the conversion uses less of it: "1e" and "1e+" read as 1
+// and take the "e" and "e+" with them. The integer conversions collect
+// sign, digits and (for "%x") a "0x" prefix the same way and then compute
+// the value as strtol/strtoul on a 64-bit long do, saturating on overflow,
+// before it is cut to the 32 bits of an int.
 #include "records/scan.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
 
 namespace scan {
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of a hexadecimal digit, or -1.
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+const char* skip_space(const char* s) {
+  while (is_space(*s)) ++s;
+  return s;
+}
+
+// Matches the lower-case word w against s in any case.
+bool starts_with_word(const char* s, const char* w) {
+  for (; *w; ++s, ++w)
+    if (lower(*s) != *w) return false;
+  return true;
+}
+
+// For a text that from_chars found out of range: is its magnitude large
+// (overflow to infinity) rather than small (underflow to zero)? Only the
+// sign of a rough exponent matters, as the range ends lie far from 1.
+bool magnitude_is_large(const char* p, const char* end, bool hexa) {
+  const int digit_weight = hexa ? 4 : 1;
+  const char exp_char = hexa ? 'p' : 'e';
+  long scale = 0;
+  bool seen_nonzero = false, after_dot = false;
+  for (; p < end && lower(*p) != exp_char; ++p) {
+    if (*p == '.') {
+      after_dot = true;
+    } else if (!seen_nonzero) {
+      if (*p != '0') {
+        seen_nonzero = true;
+        if (!after_dot) scale += digit_weight;
+      } else if (after_dot) {
+        scale -= digit_weight;
+      }
+    } else if (!after_dot) {
+      scale += digit_weight;
+    }
+  }
+  long exponent = 0;
+  if (p < end) {
+    ++p;
+    bool neg = false;
+    if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    for (; p < end && is_digit(*p); ++p)
+      if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');
+    if (neg) exponent = -exponent;
+  }
+  return scale + exponent > 0;
+}
+
+// strtod on the collected text [p, end), which carries no leading sign.
+// Returns false where strtod would read nothing.
+bool convert(const char* p, const char* end, bool hexa, bool neg,
+             double* out) {
+  double v = 0;
+  std::from_chars_result r{};
+  if (hexa) {
+    // from_chars reads hexadecimal without its "0x"; where no digit follows
+    // the prefix ("0x."), strtod reads the "0" alone.
+    r = std::from_chars(p + 2, end, v, std::chars_format::hex);
+    if (r.ec == std::errc::invalid_argument) {
+      v = 0;
+      r.ec = std::errc();
+    }
+  } else {
+    r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return false;
+  }
+  if (r.ec == std::errc::result_out_of_range)
+    v = magnitude_is_large(hexa ? p + 2 : p, end, hexa)
+            ? std::numeric_limits<double>::infinity()
+            : 0.0;
+  *out = neg ? -v : v;
+  return true;
+}
+
+// Collects an integer as glibc's scanf does for base 10 or 16 and
+// computes the 64-bit long value; returns the end of what was read, or
+// nullptr where no number was read.
+const char* scan_integer(const char* s, int base, bool is_signed,
+                         uint64_t* value) {
+  s = skip_space(s);
+  if (*s == '\0') return nullptr;
+  bool neg = false;
+  bool any_digit = false;
+  if (*s == '+' || *s == '-') neg = *s++ == '-';
+  if (*s == '0') {
+    any_digit = true;
+    ++s;
+    // glibc takes the "x" of a "0x" prefix even where no digit follows.
+    if (base == 16 && lower(*s) == 'x') ++s;
+  }
+  const uint64_t limit = is_signed ? (neg ? uint64_t(1) << 63
+                                          : (uint64_t(1) << 63) - 1)
+                                   : ~uint64_t(0);
+  uint64_t v = 0;
+  bool overflow = false;
+  for (;; ++s) {
+    const int d = base == 16 ? hex_digit(*s) : (is_digit(*s) ? *s - '0' : -1);
+    if (d < 0) break;
+    any_digit = true;
+    if (overflow) continue;
+    if (v > (limit - uint64_t(d)) / uint64_t(base)) {
+      overflow = true;
+      v = limit;
+    } else {
+      v = v * uint64_t(base) + uint64_t(d);
+    }
+  }
+  if (!any_digit) return nullptr;
+  // strtoul returns ULONG_MAX on overflow whatever the sign; otherwise
+  // both negate the value for a minus sign.
+  if (neg && !(overflow && !is_signed)) v = ~v + 1;
+  *value = v;
+  return s;
+}
+
+}  // namespace
 
 const char* real(const char* s, double* out) {
-  int n = 0;
-  double v;
-  if (std::sscanf(s, "%lf%n", &v, &n) != 1) return nullptr;
-  *out = v;
-  return s + n;
+  s = skip_space(s);
+  if (*s == '\0') return nullptr;
+  const char* p = s;
+  bool neg = false;
+  const bool got_sign = *p == '+' || *p == '-';
+  if (got_sign) {
+    neg = *p++ == '-';
+    if (*p == '\0') return nullptr;
+  }
+
+  // "nan" ends the number at once: a "(...)" after it is not read.
+  if (lower(*p) == 'n') {
+    if (!starts_with_word(p, "nan")) return nullptr;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    *out = neg ? -nan : nan;
+    return p + 3;
+  }
+  // "inf", or "infinity" in full once the letter after "inf" is an "i".
+  if (lower(*p) == 'i') {
+    if (!starts_with_word(p, "inf")) return nullptr;
+    p += 3;
+    if (lower(*p) == 'i') {
+      if (!starts_with_word(p, "inity")) return nullptr;
+      p += 5;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    *out = neg ? -inf : inf;
+    return p;
+  }
+
+  const char* const digits = p;
+  bool hexa = false;
+  bool got_digit = false, got_dot = false, got_e = false;
+  char exp_char = 'e';
+  if (*p == '0') {
+    ++p;
+    if (lower(*p) == 'x') {
+      hexa = true;
+      exp_char = 'p';
+      ++p;
+    } else {
+      got_digit = true;
+    }
+  }
+  for (;; ++p) {
+    const char c = *p;
+    if (is_digit(c) || (hexa && !got_e && hex_digit(c) >= 0)) {
+      got_digit = true;
+    } else if (got_e && lower(p[-1]) == exp_char && (c == '+' || c == '-')) {
+      // a sign directly after the exponent character
+    } else if (got_digit && !got_e && lower(c) == exp_char) {
+      got_e = got_dot = true;
+    } else if (!got_dot && c == '.') {
+      got_dot = true;
+    } else {
+      break;
+    }
+  }
+  if (p == digits || (hexa && p == digits + 2)) return nullptr;
+  if (!convert(digits, p, hexa, neg, out)) return nullptr;
+  return p;
 }
 
 const char* hex(const char* s, int* out) {
-  int n = 0;
-  unsigned v;
-  if (std::sscanf(s, "%x%n", &v, &n) != 1) return nullptr;
-  *out = int(v);
-  return s + n;
+  uint64_t v;
+  const char* end = scan_integer(s, 16, false, &v);
+  if (end) *out = int(uint32_t(v));
+  return end;
 }
 
 const char* dec(const char* s, int* out) {
-  int n = 0;
-  int v;
-  if (std::sscanf(s, "%d%n", &v, &n) != 1) return nullptr;
-  *out = v;
-  return s + n;
+  uint64_t v;
+  const char* end = scan_integer(s, 10, true, &v);
+  if (end) *out = int(uint32_t(v));
+  return end;
 }
 
 int four_reals(const char* s, double v[4]) {
@@ -39,6 +239,9 @@ int four_reals(const char* s, double v[4]) {
   return k;
 }
 
-int atoi(const char* s) { return std::atoi(s); }
+int atoi(const char* s) {
+  int v = 0;
+  return dec(s, &v) ? v : 0;
+}
 
 }  // namespace scan
