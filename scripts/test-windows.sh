@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The Windows program: cross builds it (64-bit, and 32-bit to prove that it
+# compiles), checks its imports and its release archive, and runs under
+# wine the whole end-to-end suite and the differential test against the
+# native build.
+#
+# Installs the cross compiler and wine when they are missing and it may
+# (root with apt-get). Where it cannot, it says so and skips the Windows
+# part; under CI (CI=true) it must run, so there a missing tool fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64)
+
+have_tools() {
+  command -v x86_64-w64-mingw32-g++ >/dev/null &&
+    command -v i686-w64-mingw32-g++ >/dev/null &&
+    command -v x86_64-w64-mingw32-objdump >/dev/null &&
+    [ -x "$WINE" ] && [ -x "$WINESERVER" ]
+}
+
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "test-windows: $1; CI must run the Windows tests" >&2
+    exit 1
+  fi
+  echo "test-windows: SKIPPED the Windows program's tests: $1"
+  echo "test-windows: to run them, install: ${PACKAGES[*]}"
+  exit 0
+}
+
+if ! have_tools; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "test-windows: installing ${PACKAGES[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    if ! { apt-get update -qq && apt-get install -y -qq "${PACKAGES[@]}" >/dev/null; }; then
+      skip "installing the cross compiler and wine failed"
+    fi
+    have_tools || skip "the cross compiler or wine is still missing after installing"
+  else
+    skip "the cross compiler or wine is missing, and installing needs root and apt-get"
+  fi
+fi
+
+# Builds: the Windows programs, and the native program to compare with.
+# The tests are not built in the cross builds. A build folder set up with
+# another compiler is made anew, since CMake keeps the first one it found.
+compiler_of() { sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null; }
+case "$(compiler_of build-win)" in *x86_64-w64-mingw32-*|'') ;; *) rm -rf build-win ;; esac
+case "$(compiler_of build-win32)" in *i686-w64-mingw32-*|'') ;; *) rm -rf build-win32 ;; esac
+case "$(compiler_of build-win-native)" in *mingw32*) rm -rf build-win-native ;; esac
+configure() {  # folder cmake-options...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+configure build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+configure build-win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake"
+configure build-win-native -DSEGCHAIN_TESTS=OFF
+
+failed=0
+
+# Only system DLLs imported, in both programs.
+python3 tests/windows/check_imports.py \
+  pei-x86-64=build-win/segchain.exe pei-i386=build-win32/segchain.exe || failed=1
+
+# The release archive.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-win/CMakeCache.txt)
+rm -f build-win/segchain-*-win64.zip
+(cd build-win && cpack -G ZIP >/dev/null)
+python3 tests/windows/check_archive.py "build-win/segchain-$version-win64.zip" README.md || failed=1
+
+# Wine, in a prefix of this run's own so that no other run's server is
+# touched: a persistent server for the whole run (without it every run of
+# the program starts and stops one, seconds each), and the prefix made
+# once up front, since the first run in a new prefix prints wine's set-up
+# messages.
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers
+stop_wine() {
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap stop_wine EXIT
+"$WINESERVER" -p
+"$WINE" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+
+# The end-to-end suite against the Windows program.
+python3 tests/e2e/run_cases.py --program "$root/build-win/segchain.exe" --launcher "$WINE" \
+  -j "$jobs" tests/e2e/cases || failed=1
+
+# Both builds on the same generated selections.
+python3 tests/windows/differential.py --native build-win-native/segchain \
+  --windows build-win/segchain.exe --launcher "$WINE" -j "$jobs" \
+  --keep build-win/differential-failures || failed=1
+
+exit "$failed"
