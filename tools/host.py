@@ -114,8 +114,9 @@ def format_summary(selection_name, summary, status, result_name, result,
             else "? (the result is not a chain of this selection)"),
         "  records copied:          %d" % summary["copied"],
         "  records rewritten:       %d (hq to hd)" % summary["rewritten"],
-        "  records dropped:         %d (of them %d zero-length segments)" % (
-            summary["dropped"], summary["zero_length"]),
+        "  records dropped:         %d (%d zero-length segment%s among them)" % (
+            summary["dropped"], summary["zero_length"],
+            "" if summary["zero_length"] == 1 else "s"),
         "  records absorbed:        %d (ly, lc, lt)" % summary["absorbed"],
         "  exit status:             %s" % status_text(status),
     ]

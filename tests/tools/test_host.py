@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Tests of the host stand-in (tools/host.py).
+
+  test_host.py --program PATH [--launcher PREFIX] [unittest arguments]
+
+Runs the stand-in against segchain on fixtures/selection.txt and checks
+its summary and the file it reads back, and against a small stand-in
+program for what the host does around any program: the scratch folder, the
+options, the launcher and the exit status.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+HOST = os.path.join(TOOLS, "host.py")
+sys.path.insert(0, TOOLS)
+import host  # noqa: E402
+
+PROGRAM = None
+LAUNCHER = ""
+
+
+def fixture(name):
+    with open(os.path.join(HERE, "fixtures", name), "rb") as f:
+        return f.read()
+
+
+def run_host(*args):
+    proc = subprocess.run([sys.executable, HOST] + list(args), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    summary = {}
+    for line in proc.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("  ") and ":" in line:
+            key, value = line.strip().split(":", 1)
+            summary[key] = value.strip()
+    return proc.returncode, summary, proc.stdout.decode("utf-8", "replace")
+
+
+class WithSegchain(unittest.TestCase):
+    """The fixture through segchain: 18 records, 6 segment records (one of
+    zero length) chained into 8 with 3 bridging segments; lg1, ci and a
+    text record copied; hq rewritten; hs, pl, #, hc and the zero-length
+    segment dropped; ly, lc, lt and a later lc absorbed."""
+
+    EXPECTED = {
+        "segments in": "6 (1 of zero length)",
+        "segment records out": "8",
+        "bridging segments added": "3",
+        "records copied": "3",
+        "records rewritten": "1 (hq to hd)",
+        "records dropped": "5 (1 zero-length segment among them)",
+        "records absorbed": "4 (ly, lc, lt)",
+        "exit status": "0",
+    }
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.selection = os.path.join(self.tmp.name, "selection.txt")
+        with open(self.selection, "wb") as f:
+            f.write(fixture("selection.txt"))
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def host(self, folder, *options):
+        saved = os.path.join(self.tmp.name, "saved.txt")
+        args = ["--program", PROGRAM, "--folder", folder, "--save", saved]
+        if LAUNCHER:
+            args += ["--launcher", LAUNCHER]
+        status, summary, out = run_host(*(args + [self.selection] + list(options)))
+        back = None
+        if os.path.exists(saved):
+            with open(saved, "rb") as f:
+                back = f.read()
+            os.remove(saved)
+        return status, summary, back, out
+
+    def test_levels(self):
+        # (options, file read back, files left in the folder)
+        cases = [
+            ((), "JWC_TEMP.TXT", "JWC_TEMP.TXT"),
+            (("/t1",), "JWC_TEMP.$$$", "JWC_TEMP.$$$, JWC_TEMP.TXT"),
+            (("-t4", "/m2", "/T3"), "JWC_TEMP.$$$", "JWC_TEMP.$$$, JWC_TEMP.TXT"),
+            (("/m1",), "JWC_TEMP.TXT", "JWC_TEMP.TXT"),
+            (("/t3", "-t"), "JWC_TEMP.TXT", "JWC_TEMP.TXT"),
+        ]
+        for number, (options, name, left) in enumerate(cases):
+            with self.subTest(options=options):
+                folder = os.path.join(self.tmp.name, "run%d" % number)
+                status, summary, back, out = self.host(folder, *options)
+                self.assertEqual(status, 0, out)
+                for key, value in self.EXPECTED.items():
+                    self.assertEqual(summary.get(key), value, key)
+                self.assertTrue(summary["read back"].startswith(name + ","), summary)
+                self.assertEqual(summary["files left"], left)
+                if name == "JWC_TEMP.TXT":
+                    expected = fixture("result.txt")
+                    if "/m1" in options:
+                        # The marker line opens the chain; it is no segment.
+                        expected = expected.replace(b"lt2 \r\n", b"lt2 \r\npl\r\n")
+                    self.assertEqual(back, expected)
+                else:
+                    # The exchange file keeps the host's content; the work
+                    # file starts with the same result.
+                    with open(os.path.join(folder, "JWC_TEMP.TXT"), "rb") as f:
+                        self.assertEqual(f.read(), fixture("selection.txt"))
+                    chain = fixture("result.txt").split(b"#\r\n")[0]
+                    self.assertTrue(back.startswith(chain))
+
+    def test_refused_selection(self):
+        # More than 50000 lines: segchain refuses it with status 1; the
+        # host gets its own content back and nothing is chained.
+        big = os.path.join(self.tmp.name, "big.txt")
+        with open(big, "wb") as f:
+            f.write(b" 0 0 1 1\r\n" * 50001)
+        folder = os.path.join(self.tmp.name, "big")
+        args = ["--program", PROGRAM, "--folder", folder]
+        if LAUNCHER:
+            args += ["--launcher", LAUNCHER]
+        status, summary, out = run_host(*(args + [big]))
+        self.assertEqual(status, 1, out)
+        self.assertEqual(summary["exit status"], "1")
+        self.assertEqual(summary["segment records out"], "-")
+        self.assertEqual(summary["bridging segments added"], "-")
+        self.assertIn("unchanged", summary["read back"])
+        self.assertEqual(summary["files left"], "JWC_TEMP.$$$, JWC_TEMP.TXT")
+
+
+STAND_IN = r'''
+import os, sys
+with open("JWC_TEMP.TXT", "rb") as f:
+    got = f.read()
+with open("seen.txt", "w") as f:
+    f.write("%s\n%s\n%d\n" % (os.getcwd(), "|".join(sys.argv[1:]), len(got)))
+with open("JWC_TEMP.TXT", "wb") as f:
+    f.write(b" 0 0 10 0 \r\n 10 0 12 0 \r\n 12 0 20 0 \r\n")
+sys.stdout.write("to the console\n")
+sys.exit(int(os.environ.get("STAND_IN_STATUS", "0")))
+'''
+
+
+class AroundAnyProgram(unittest.TestCase):
+    def test_folder_options_launcher_and_status(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            program = os.path.join(tmp, "stand_in.py")
+            with open(program, "w") as f:
+                f.write(STAND_IN)
+            selection = os.path.join(tmp, "sel.txt")
+            with open(selection, "wb") as f:
+                f.write(b" 0 0 10 0\r\n 20 0 12 0\r\n")
+            for status in (0, 255):
+                with self.subTest(status=status):
+                    folder = os.path.join(tmp, "f%d" % status)
+                    os.environ["STAND_IN_STATUS"] = str(status)
+                    try:
+                        code, summary, out = run_host(
+                            "--launcher", sys.executable, "--program", program,
+                            "--folder", folder, selection, "/m1", "-x", "plain")
+                    finally:
+                        del os.environ["STAND_IN_STATUS"]
+                    with open(os.path.join(folder, "seen.txt")) as f:
+                        cwd, argv, size = f.read().splitlines()
+                    self.assertEqual(os.path.realpath(cwd), os.path.realpath(folder))
+                    self.assertEqual(argv, "/m1|-x|plain")
+                    self.assertEqual(int(size), os.path.getsize(selection))
+                    self.assertEqual(code, status)
+                    self.assertIn("to the console", out)
+                    if status == 0:
+                        self.assertEqual(summary["exit status"], "0")
+                        self.assertEqual(summary["segment records out"], "3")
+                        self.assertEqual(summary["bridging segments added"], "1")
+                    else:
+                        self.assertEqual(summary["exit status"], "255 (exit(-1))")
+                        self.assertEqual(summary["segment records out"], "-")
+
+    def test_test_level_as_segchain_reads_it(self):
+        cases = [
+            ([], 0), (["/t3"], 3), (["-T2"], 2), (["/t12"], 1), (["/t7"], 0),
+            (["/t3", "/t"], 0), (["/t3", "/m1"], 3), (["--t3"], 0), (["t3"], 0),
+            (["/t6x"], 6), (["/t0"], 0), (["/m1", "/t5", "/t2"], 2),
+        ]
+        for options, level in cases:
+            with self.subTest(options=options):
+                self.assertEqual(host.test_level(options), level)
+
+
+def main():
+    global PROGRAM, LAUNCHER
+    argv = sys.argv[1:]
+    rest = []
+    while argv:
+        arg = argv.pop(0)
+        if arg == "--program":
+            PROGRAM = os.path.abspath(argv.pop(0))
+        elif arg == "--launcher":
+            LAUNCHER = argv.pop(0)
+        else:
+            rest.append(arg)
+    if PROGRAM is None:
+        sys.exit("test_host.py: --program PATH is required")
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
