@@ -153,8 +153,11 @@ def render(records, bridges, box, title, unit="mm", numbers=True):
         if numbers:
             mx, my = (p[0] + q[0]) / 2, (p[1] + q[1]) / 2
             dx, dy = q[0] - p[0], q[1] - p[1]
-            length = math.hypot(dx, dy) or 1.0
-            nx, ny = -dy / length * 9, dx / length * 9
+            length = math.hypot(dx, dy)
+            if length:
+                nx, ny = -dy / length * 9, dx / length * 9
+            else:
+                nx, ny = 12, -9         # beside the ring of a zero-length record
             out.append('<text class="number" x="%s" y="%s" text-anchor="middle" '
                        'dominant-baseline="middle">%d</text>'
                        % (fmt(mx + nx), fmt(my + ny), index + 1))

@@ -131,6 +131,35 @@ class WithSegchain(unittest.TestCase):
         self.assertEqual(summary["files left"], "JWC_TEMP.$$$, JWC_TEMP.TXT")
 
 
+class DocsPictures(unittest.TestCase):
+    """The README's before-and-after pictures are those that the demo draws
+    of the bundled sample with this program."""
+
+    def test_pictures_in_docs_are_current(self):
+        root = os.path.join(HERE, "..", "..")
+        sample = os.path.join(root, "samples", "room.txt")
+        with tempfile.TemporaryDirectory() as tmp:
+            result = os.path.join(tmp, "result.txt")
+            args = ["--program", PROGRAM, "--save", result]
+            if LAUNCHER:
+                args += ["--launcher", LAUNCHER]
+            status, _, out = run_host(*(args + [sample]))
+            self.assertEqual(status, 0, out)
+            subprocess.run([sys.executable, os.path.join(TOOLS, "svg.py"), "compare",
+                            sample, result, "--out-dir", tmp], check=True,
+                           stdout=subprocess.DEVNULL)
+            for drawn, kept in (("selection.svg", "demo-selection.svg"),
+                                ("result.svg", "demo-result.svg")):
+                with open(os.path.join(tmp, drawn), "rb") as f:
+                    now = f.read()
+                with open(os.path.join(root, "docs", kept), "rb") as f:
+                    before = f.read()
+                with self.subTest(kept):
+                    self.assertTrue(now == before,
+                                    "docs/%s is out of date: run bash scripts/demo and copy "
+                                    "build/demo/%s to docs/%s" % (kept, drawn, kept))
+
+
 STAND_IN = r'''
 import os, sys
 with open("JWC_TEMP.TXT", "rb") as f:
