@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Fails every file operation of a run in turn, and checks the invariant.
+
+For each selection below, the program (segchain_faulty, which arms the
+disk's fault seam from its environment) runs once without a fault, which
+gives the reference outcome and the number n of file operations the run
+makes. Then the run is repeated n times, the k-th time with the k-th
+operation failing, and each outcome is checked: JWC_TEMP.TXT holds the
+host's content or the whole result, a run that exits 0 has the reference
+outcome, a failed run says so on standard error with a status that goes
+with its message (see exchange.py).
+"""
+
+import argparse
+import concurrent.futures
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import exchange as ex  # noqa: E402
+
+
+def scenarios():
+    """(name, host bytes, exchange file name as the host wrote it, args, level)."""
+    rng = ex.rng_for(5)
+    small = ex.selection(rng, 400)
+    # Larger than the program's file buffers several times over, so that
+    # reads and writes fail in the middle of the file as well.
+    large = ex.selection(rng, 6000)
+    return [
+        ("mixed records, level 0", small, ex.EXCHANGE, [], 0),
+        ("several buffers, marker mode, level 0", large, ex.EXCHANGE, ["/m1"], 0),
+        ("lower-case name, level 0", small, "jwc_temp.txt", ["-T0"], 0),
+        ("level 1 comment lines", small, ex.EXCHANGE, ["-t1"], 1),
+        ("level 2 trace", small, ex.EXCHANGE, ["/t2"], 2),
+        ("level 4 with an illegal option", large, ex.EXCHANGE, ["/t4", "/x"], 4),
+        ("empty exchange file, level 0", b"", ex.EXCHANGE, [], 0),
+        ("over the line limit", b"ci 0 0 1\r\n" * 50001, ex.EXCHANGE, [], 0),
+    ]
+
+
+def one_run(program, folder, host, name, args, fail_at):
+    ex.prepare(folder, host, name)
+    ops_file = folder.rstrip("/") + ".ops"
+    env = dict(os.environ, SEGCHAIN_FAULT_AT=str(fail_at), SEGCHAIN_OPS_FILE=ops_file)
+    outcome = ex.run([program] + args, folder, env=env)
+    with open(ops_file) as f:
+        ops = int(f.read())
+    os.remove(ops_file)
+    return outcome, ops
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--program", required=True, help="path of segchain_faulty")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    opts = ap.parse_args()
+    program = os.path.abspath(opts.program)
+
+    failures = 0
+    passed = 0
+    total_faults = 0
+    with tempfile.TemporaryDirectory(prefix="segchain-faults-") as tmp:
+        for index, (title, host, name, args, level) in enumerate(scenarios()):
+            base = os.path.join(tmp, "s%d" % index)
+            reference, count = one_run(program, base + "-ref", host, name, args, 0)
+            problems = []
+            if reference.stderr and reference.status == 0 and b"illegal" not in reference.stderr:
+                problems.append("reference run wrote %r on standard error" % reference.stderr)
+            if ex.result_of(reference, level) is None:
+                problems.append("reference run left no result (status %d, stderr %r)"
+                                % (reference.status, reference.stderr))
+            # One past the last operation: nothing fails, the outcome is the
+            # reference, and the count is the same (the runs are alike).
+            beyond, count_again = one_run(program, base + "-beyond", host, name, args, count + 1)
+            if count_again != count or beyond != reference:
+                problems.append("a run armed past its last operation differs from the reference")
+            if problems:
+                failures += 1
+                print("FAIL %s: %s" % (title, "; ".join(problems)))
+                continue
+
+            def fail(k):
+                outcome, ops = one_run(program, "%s-%d" % (base, k), host, name, args, k)
+                found = ex.check(outcome, host, reference, level)
+                if ops < k:
+                    found.append("the run made only %d operations" % ops)
+                return k, outcome, found
+
+            bad = []
+            with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
+                for k, outcome, found in pool.map(fail, range(1, count + 1)):
+                    if found:
+                        bad.append((k, outcome, found))
+            total_faults += count
+            print("%s: %d operations, each failed in turn: %d violations"
+                  % (title, count, len(bad)))
+            for k, outcome, found in bad[:10]:
+                print("  FAIL operation %d (status %d, stderr %r): %s"
+                      % (k, outcome.status, outcome.stderr[-120:], "; ".join(found)))
+            if bad:
+                failures += 1
+            else:
+                passed += 1
+
+    print("faults: %d operations failed in turn over %d selections"
+          % (total_faults, len(scenarios())))
+    print("faults: %d passed, %d failed" % (passed, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,215 @@
+// libFuzzer target: the whole program, run on a fuzzed exchange file with
+// fuzzed arguments, in a scratch folder of its own.
+//
+// An input is read as:
+//   byte 0      flags: bit 0, the host wrote the exchange file under the
+//               lower-case name "jwc_temp.txt"; bit 1, a work file left by an
+//               earlier run lies in the folder
+//   byte 1      k: when not 0, the k-th file operation of the run fails
+//   then        the arguments, separated by blanks, up to the first LF; in
+//               an argument that holds a wildcard, each "/" becomes "-", so
+//               that wildcards match in the scratch folder only and never
+//               walk the whole file system
+//   the rest    the exchange file, byte for byte
+//
+// Besides what the sanitizers catch, each run is checked against the
+// invariant that the drawing is never lost: the exchange file is there
+// afterwards; a failed run leaves the host's content in it; with a fault
+// injected, a run that still exits 0 has the outcome of the same run
+// without the fault, and a run that fails says so on standard error.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "run/run.h"
+
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
+namespace {
+
+std::string g_scratch;   // the run's folder
+std::string g_errfile;   // standard error of the run, beside the folder
+int g_home = -1;         // the folder the fuzzer was started in
+int g_stderr = -1;       // the fuzzer's own standard error
+
+using Files = std::map<std::string, std::string>;
+
+[[noreturn]] void violated(const char* what) {
+  dprintf(g_stderr, "invariant violated: %s\n", what);
+  std::abort();
+}
+
+void write_file(const char* name, const std::string& bytes) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) violated("cannot write the scratch folder");
+  if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+    violated("cannot write the scratch folder");
+  ::close(fd);
+}
+
+std::string read_file(const char* name) {
+  std::string out;
+  int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return out;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  ::close(fd);
+  return out;
+}
+
+// Every file in the current folder, by name.
+Files folder_files() {
+  Files files;
+  if (DIR* d = ::opendir(".")) {
+    while (dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      files[e->d_name] = read_file(e->d_name);
+    }
+    ::closedir(d);
+  }
+  return files;
+}
+
+void empty_folder() {
+  if (DIR* d = ::opendir(".")) {
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& n : names) ::unlink(n.c_str());
+  }
+}
+
+struct Input {
+  bool lower_name = false;
+  bool stale_work_file = false;
+  long fault = 0;
+  std::vector<std::string> args;
+  std::string exchange;
+};
+
+Input parse(const uint8_t* data, std::size_t size) {
+  Input in;
+  if (size >= 1) {
+    in.lower_name = data[0] & 1;
+    in.stale_work_file = data[0] & 2;
+  }
+  if (size >= 2) in.fault = data[1];
+  std::size_t i = size >= 2 ? 2 : size;
+  std::string word;
+  for (; i < size && data[i] != '\n'; ++i) {
+    if (data[i] == ' ') {
+      if (!word.empty()) in.args.push_back(word);
+      word.clear();
+    } else if (data[i] != '\0' && in.args.size() < 16) {
+      word += char(data[i]);
+    }
+  }
+  if (!word.empty()) in.args.push_back(word);
+  for (std::string& a : in.args)
+    if (a.find_first_of("*?[") != std::string::npos)
+      for (char& c : a)
+        if (c == '/') c = '-';
+  if (i < size) in.exchange.assign(reinterpret_cast<const char*>(data) + i + 1, size - i - 1);
+  return in;
+}
+
+struct Outcome {
+  int status = 0;
+  std::size_t stderr_bytes = 0;
+  Files files;
+};
+
+// Lays out the folder as the host leaves it, runs the program once, and
+// collects what the host finds afterwards.
+Outcome run_once(const Input& in, long fault) {
+  empty_folder();
+  write_file(in.lower_name ? "jwc_temp.txt" : kExchangeFile, in.exchange);
+  if (in.stale_work_file) write_file(kWorkFile, "stale\r\n");
+
+  std::vector<std::string> words;
+  words.push_back("segchain");
+  words.insert(words.end(), in.args.begin(), in.args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+
+  std::fflush(stderr);
+  int err = ::open(g_errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(err, 2);
+  ::close(err);
+  disk::fault_arm(fault);
+  Outcome out;
+  out.status = run_main(int(words.size()), argv.data());
+  disk::fault_arm(0);
+  std::fflush(stderr);
+  ::dup2(g_stderr, 2);
+
+  struct stat st;
+  out.stderr_bytes = ::stat(g_errfile.c_str(), &st) == 0 ? std::size_t(st.st_size) : 0;
+  out.files = folder_files();
+  return out;
+}
+
+void check(const Input& in, const Outcome& out) {
+  if (out.status != kExitOk && out.status != kExitFailed && out.status != kExitCopyFailed)
+    violated("an exit status outside 0, 1 and -1");
+  auto exchange = out.files.find(kExchangeFile);
+  if (exchange == out.files.end()) violated("the exchange file is gone");
+  if (out.status != kExitOk && exchange->second != in.exchange)
+    violated("a failed run changed the exchange file");
+  for (const auto& f : out.files)
+    if (f.first != kExchangeFile && f.first != kWorkFile) violated("a stray file is left");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char tmpl[] = "/tmp/segchain-fuzz-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) std::abort();
+  g_scratch = std::string(tmpl) + "/run";
+  g_errfile = std::string(tmpl) + "/stderr";
+  ::mkdir(g_scratch.c_str(), 0755);
+  g_home = ::open(".", O_RDONLY | O_DIRECTORY);
+  g_stderr = ::dup(2);
+  // Sanitizer reports go to the fuzzer's own standard error, not to the
+  // file that takes the program's.
+  if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(g_stderr)));
+  // Trace lines are not checked here; keep them off the fuzzer's log.
+  int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);
+  ::close(null);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Input in = parse(data, size);
+  if (::chdir(g_scratch.c_str()) != 0) std::abort();
+
+  Outcome plain = run_once(in, 0);
+  check(in, plain);
+  if (in.fault != 0) {
+    Outcome faulty = run_once(in, in.fault);
+    check(in, faulty);
+    if (faulty.status == kExitOk && faulty.files != plain.files)
+      violated("a run with a failed operation exited 0 without the whole result");
+    if (faulty.status != kExitOk && plain.status == kExitOk && faulty.stderr_bytes == 0)
+      violated("a failed run said nothing on standard error");
+  }
+
+  empty_folder();
+  if (::fchdir(g_home) != 0) std::abort();
+  return 0;
+}
