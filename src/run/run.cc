@@ -113,8 +113,13 @@ int run_main(int argc, char** argv) {
   if (st.isTest == 2) console::out("\n\n#### debug #### Cmd-Option read\n");
 
   rename_exchange_file();
+  // Where the renaming could not take place the exchange file may still
+  // bear another case of its name; the host's file system finds it so.
+  char exchange[256];
+  if (!names::find(kExchangeFile, exchange, sizeof exchange))
+    std::strcpy(exchange, kExchangeFile);
 
-  const CopyResult copy = Tcopy(kExchangeFile, kWorkFile);
+  const CopyResult copy = Tcopy(exchange, kWorkFile);
   if (!copy.ok) return copy.status;
   const long n = copy.count;
   if (st.isTest == 2) console::out("#  copyed to JWC_TEMP.$$$ \n");
@@ -133,8 +138,8 @@ int run_main(int argc, char** argv) {
     return kExitFailed;
   }
 
-  if (!text::open(g_in, kExchangeFile)) {
-    cannot_open(kExchangeFile);
+  if (!text::open(g_in, exchange)) {
+    cannot_open(exchange);
     return fail_writing(st, kExitFailed);
   }
   st.fp = &g_in;
@@ -143,7 +148,7 @@ int run_main(int argc, char** argv) {
   text::close(*st.fp);
   st.fp = nullptr;
   if (end == PassEnd::read_error) {
-    cannot_read(kExchangeFile);
+    cannot_read(exchange);
     return fail_writing(st, kExitFailed);
   }
   FORCED_LINE_finish(st);
@@ -172,8 +177,8 @@ int run_main(int argc, char** argv) {
     cannot_write(kWorkFile);
     return kExitFailed;
   }
-  if (st.isTest == 0 && !disk::replace(kWorkFile, kExchangeFile)) {
-    cannot_write(kExchangeFile);
+  if (st.isTest == 0 && !disk::replace(kWorkFile, exchange)) {
+    cannot_write(exchange);
     return kExitCopyFailed;
   }
   return kExitOk;
