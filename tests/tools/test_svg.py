@@ -9,11 +9,14 @@ program).  The result's segment records, in order:
   3 (12,10)-(20,10)  4 (20,10)-(30,0)   bridge
   5 (30,0)-(40,0)    6 (40,0)-(30,0)    bridge: the repeated segment of the
   7 (30,0)-(40,0)                       "pl" block, reversed
-Where /usr/bin/chromium exists the picture is also rendered to PNG.
+Where chromium is installed (/usr/bin/chromium, chromium on the PATH, or
+the program named by $CHROMIUM) the picture is also rendered to PNG;
+$SEGCHAIN_KEEP_PNG names a file to keep that PNG in.
 """
 
 import math
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -28,7 +31,8 @@ import exchange  # noqa: E402
 import svg  # noqa: E402
 
 NS = {"s": "http://www.w3.org/2000/svg"}
-CHROMIUM = "/usr/bin/chromium"
+CHROMIUM = os.environ.get("CHROMIUM") or (
+    "/usr/bin/chromium" if os.path.exists("/usr/bin/chromium") else shutil.which("chromium"))
 
 
 def fixture(name):
@@ -242,9 +246,9 @@ class Rendered(unittest.TestCase):
     they lie, segments in theirs."""
 
     def test_render_with_chromium(self):
-        if not os.access(CHROMIUM, os.X_OK):
-            self.skipTest("%s not installed: picture not rendered to PNG "
-                          "(apt-get install chromium to render it)" % CHROMIUM)
+        if not CHROMIUM or not os.access(CHROMIUM, os.X_OK):
+            self.skipTest("chromium not found (%s): picture not rendered to PNG "
+                          "(apt-get install chromium to render it)" % (CHROMIUM or "not on PATH"))
         text = svg.picture(fixture("result.txt"), fixture("selection.txt"), "fixture",
                            numbers=False)
         root = ET.fromstring(text.encode("utf-8"))
@@ -269,7 +273,6 @@ class Rendered(unittest.TestCase):
                            timeout=120, check=False)
             self.assertTrue(os.path.exists(png), "chromium wrote no screenshot")
             if os.environ.get("SEGCHAIN_KEEP_PNG"):
-                import shutil
                 shutil.copyfile(png, os.environ["SEGCHAIN_KEEP_PNG"])
             w, h, rows = read_png(png)
         self.assertEqual((w, h), (width, height))
