@@ -10,6 +10,7 @@ options, the launcher and the exit status.
 """
 
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 HOST = os.path.join(TOOLS, "host.py")
 sys.path.insert(0, TOOLS)
+import exchange  # noqa: E402
 import host  # noqa: E402
 
 PROGRAM = None
@@ -129,6 +131,51 @@ class WithSegchain(unittest.TestCase):
         self.assertEqual(summary["bridging segments added"], "-")
         self.assertIn("unchanged", summary["read back"])
         self.assertEqual(summary["files left"], "JWC_TEMP.$$$, JWC_TEMP.TXT")
+
+
+class BridgesOfGeneratedSelections(unittest.TestCase):
+    """The stand-in's count of bridging segments, checked against segchain
+    on generated selections (seeded): points on a small grid, so that ends
+    meet often, segments repeat and bridges can look like input segments;
+    "pl" blocks, "#" and attribute records in between."""
+
+    def test_generated(self):
+        rng = random.Random(20261222)
+        with tempfile.TemporaryDirectory() as tmp:
+            for case in range(60):
+                lines = []
+                for _ in range(rng.randint(1, 25)):
+                    roll = rng.random()
+                    if roll < 0.08:
+                        lines.append("pl")
+                    elif roll < 0.14:
+                        lines.append("#")
+                    elif roll < 0.18:
+                        lines.append(rng.choice(["ly3", "lc2", "ci 1 1 1", "tx a"]))
+                    elif roll < 0.30 and lines and lines[-1].startswith(" "):
+                        lines.append(lines[-1])           # the same segment again
+                    else:
+                        lines.append(" %d %d %d %d" % tuple(rng.randint(0, 3) for _ in range(4)))
+                selection = ("\r\n".join(lines) + "\r\n").encode()
+                folder = os.path.join(tmp, "c%d" % case)
+                os.mkdir(folder)
+                path = os.path.join(tmp, "c%d.txt" % case)
+                with open(path, "wb") as f:
+                    f.write(selection)
+                status, _, _, result, _ = host.run(path, [], PROGRAM, LAUNCHER, folder, 60)
+                self.assertEqual(status, 0)
+                chained = [r.segment for r in exchange.read_records(selection)
+                           if r.kind == exchange.SEGMENT]
+                written = [r.segment for r in exchange.segment_records(result)]
+                bridges = exchange.find_bridges(chained, written)
+                with self.subTest(case=case, selection=lines):
+                    self.assertIsNotNone(bridges)
+                    self.assertEqual(len(written) - len(bridges), len(chained))
+                    for k in sorted(bridges):
+                        # A bridge leaves from an end of the record before it
+                        # and leads to the start of the record after it.
+                        self.assertIn(written[k][:2], (written[k - 1][:2], written[k - 1][2:]))
+                        self.assertEqual(written[k][2:], written[k + 1][:2])
 
 
 class DocsPictures(unittest.TestCase):
