@@ -1,7 +1,7 @@
 // Number formatting as glibc's printf writes "%.Nf", "%x" and "%d".
 //
 // glibc prints the exact decimal value of a double and rounds it once, to
-// nearest with ties to even. Below 2^53 (every coordinate of a drawing) the
+// nearest with ties to even. Below 2^52 (every coordinate of a drawing) the
 // value is split into its integer part and its binary fraction; the
 // fraction times 10^N is an integer of at most 93 bits over a power of two,
 // so the N decimals and the rounding come out exactly in integer
@@ -16,19 +16,12 @@
 namespace format {
 namespace {
 
-constexpr uint64_t kPow10[13] = {1,
-                                 10,
-                                 100,
-                                 1000,
-                                 10000,
-                                 100000,
-                                 1000000,
-                                 10000000,
-                                 100000000,
-                                 1000000000,
-                                 10000000000,
-                                 100000000000,
-                                 1000000000000};
+// Powers of ten up to 10^19, the largest in 64 bits.
+constexpr uint64_t kPow10[20] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
+    1000000000u, 10000000000u, 100000000000u, 1000000000000u, 10000000000000u,
+    100000000000000u, 1000000000000000u, 10000000000000000u,
+    100000000000000000u, 1000000000000000000u, 10000000000000000000u};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536"
@@ -48,12 +41,25 @@ void put_digits(char* end, uint64_t v, int n) {
   if (n) *--end = char('0' + v % 10);
 }
 
+// Writes the four decimal digits of v < 10^4 at out.
+void put_four(char* out, uint32_t v) {
+  const uint32_t hi = v / 100, lo = v % 100;
+  std::memcpy(out, kDigitPairs + 2 * hi, 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * lo, 2);
+}
+
+// Writes the twelve decimal digits of v < 10^12 at out, in three groups of
+// four worked out side by side.
+void put_twelve(char* out, uint64_t v) {
+  const uint32_t top = uint32_t(v / 100000000), rest = uint32_t(v % 100000000);
+  put_four(out, top);
+  put_four(out + 4, rest / 10000);
+  put_four(out + 8, rest % 10000);
+}
+
 int digit_count(uint64_t v) {
   int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
+  while (n < 20 && v >= kPow10[n]) ++n;
   return n;
 }
 
@@ -153,7 +159,10 @@ char* fixed(char* out, double v, int decimals) {
   out = put_unsigned(out, whole);
   if (decimals) {
     *out++ = '.';
-    put_digits(out + decimals, decimal, decimals);
+    if (decimals == 12)
+      put_twelve(out, decimal);
+    else
+      put_digits(out + decimals, decimal, decimals);
     out += decimals;
   }
   return out;

@@ -11,6 +11,7 @@
 // before it is cut to the 32 bits of an int.
 #include "records/scan.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,13 @@ int hex_digit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// Mantissas up to 2^53 are exact in a double.
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
+
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -150,6 +158,26 @@ const char* scan_integer(const char* s, int base, bool is_signed,
   return s;
 }
 
+// Collects a hexadecimal form from its "0x": hexadecimal digits with one
+// point, then a "p" once a digit was seen, a sign right after it and
+// decimal digits. Returns the end of what glibc's scanf collects.
+const char* collect_hex(const char* p) {
+  p += 2;
+  bool got_digit = false, got_dot = false;
+  for (; hex_digit(*p) >= 0 || (*p == '.' && !got_dot); ++p) {
+    if (*p == '.')
+      got_dot = true;
+    else
+      got_digit = true;
+  }
+  if (got_digit && lower(*p) == 'p') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    while (is_digit(*p)) ++p;
+  }
+  return p;
+}
+
 }  // namespace
 
 const char* real(const char* s, double* out) {
@@ -184,35 +212,49 @@ const char* real(const char* s, double* out) {
   }
 
   const char* const digits = p;
-  bool hexa = false;
-  bool got_digit = false, got_dot = false, got_e = false;
-  char exp_char = 'e';
-  if (*p == '0') {
+  if (p[0] == '0' && lower(p[1]) == 'x') {
+    p = collect_hex(p);
+    if (p == digits + 2) return nullptr;
+    if (!convert(digits, p, true, neg, out)) return nullptr;
+    return p;
+  }
+
+  // Decimal: digits with one point, then an exponent character once a
+  // digit was seen, a sign right after it, and its digits. On the way the
+  // digits are gathered for the short exact path (up to 19 fit in 64 bits).
+  uint64_t mantissa = 0;
+  while (is_digit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+  long digit_count = p - digits;
+  long decimals = 0;
+  if (*p == '.') {
+    const char* const point = ++p;
+    while (is_digit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+    decimals = p - point;
+    digit_count += decimals;
+  }
+  if (digit_count == 0) return nullptr;  // "" or ".": strtod reads nothing
+  const bool short_form = digit_count <= 19 && mantissa <= kExactMantissa;
+  long exponent = 0;
+  if (lower(*p) == 'e') {
     ++p;
-    if (lower(*p) == 'x') {
-      hexa = true;
-      exp_char = 'p';
-      ++p;
-    } else {
-      got_digit = true;
-    }
+    bool exp_neg = false;
+    if (*p == '+' || *p == '-') exp_neg = *p++ == '-';
+    for (; is_digit(*p); ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    if (exp_neg) exponent = -exponent;
   }
-  for (;; ++p) {
-    const char c = *p;
-    if (is_digit(c) || (hexa && !got_e && hex_digit(c) >= 0)) {
-      got_digit = true;
-    } else if (got_e && lower(p[-1]) == exp_char && (c == '+' || c == '-')) {
-      // a sign directly after the exponent character
-    } else if (got_digit && !got_e && lower(c) == exp_char) {
-      got_e = got_dot = true;
-    } else if (!got_dot && c == '.') {
-      got_dot = true;
-    } else {
-      break;
-    }
+#if FLT_EVAL_METHOD == 0
+  // Clinger's fast path: an exact mantissa times or over an exact power of
+  // ten is one correctly rounded operation.
+  const long scale = exponent - decimals;
+  if (short_form && scale >= -22 && scale <= 22) {
+    double v = double(mantissa);
+    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+    *out = neg ? -v : v;
+    return p;
   }
-  if (p == digits || (hexa && p == digits + 2)) return nullptr;
-  if (!convert(digits, p, hexa, neg, out)) return nullptr;
+#endif
+  if (!convert(digits, p, false, neg, out)) return nullptr;
   return p;
 }
 
