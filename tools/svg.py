@@ -24,7 +24,7 @@ import html
 import math
 import os
 import sys
-from xml.sax.saxutils import escape, quoteattr
+from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import exchange  # noqa: E402
