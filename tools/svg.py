@@ -106,7 +106,12 @@ def arrowhead(p, q, size=9.0):
                                     fmt(bx + uy * half), fmt(by - ux * half))
 
 
-def render(records, bridges, box, title, unit="mm", numbers=True):
+def title_width(title):
+    """Pixels that a heading needs, roughly, at the heading's font size."""
+    return 2 * MARGIN + 8 * len(title)
+
+
+def render(records, bridges, box, title, unit="mm", numbers=True, min_width=0):
     """SVG text for the segment records (exchange.Record) of one file.
     bridges: indices into records of the bridging segments."""
     out = []
@@ -116,7 +121,7 @@ def render(records, bridges, box, title, unit="mm", numbers=True):
     heading = title
     if skipped:
         heading += " (%d segment records with infinite or undefined coordinates not drawn)" % skipped
-    w, h = fmt(box.width), fmt(box.height)
+    w, h = fmt(max(box.width, title_width(heading), min_width)), fmt(box.height)
     out.append('<?xml version="1.0" encoding="UTF-8"?>')
     out.append('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" '
                'viewBox="0 0 %s %s" font-family="sans-serif">' % (w, h, w, h))
@@ -201,7 +206,7 @@ def render(records, bridges, box, title, unit="mm", numbers=True):
     return "\n".join(out) + "\n"
 
 
-def picture(data, selection=None, title="", unit="mm", numbers=True, box=None):
+def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, min_width=0):
     """SVG text for exchange-file bytes; selection (bytes) tells bridges apart."""
     records = exchange.segment_records(data)
     bridges = set()
@@ -215,7 +220,7 @@ def picture(data, selection=None, title="", unit="mm", numbers=True, box=None):
             bridges = found
     if box is None:
         box = Box([r.segment for r in records])
-    return render(records, bridges, box, title, unit, numbers)
+    return render(records, bridges, box, title, unit, numbers, min_width)
 
 
 PAGE = """<!DOCTYPE html>
@@ -223,9 +228,10 @@ PAGE = """<!DOCTYPE html>
 <head><meta charset="utf-8"><title>segchain: {name}</title>
 <style>
 body{{font-family:sans-serif;margin:24px;color:#222}}
-.pair{{display:flex;flex-wrap:wrap;gap:24px;align-items:flex-start}}
-figure{{margin:0;border:1px solid #ccc;padding:8px}}
-figcaption{{font-size:14px;margin-top:6px;max-width:620px}}
+.pair{{display:flex;gap:24px;align-items:flex-start}}
+figure{{margin:0;border:1px solid #ccc;padding:8px;flex:1 1 0;min-width:0;max-width:680px}}
+figure img{{max-width:100%;height:auto;display:block}}
+figcaption{{font-size:14px;margin-top:6px}}
 </style></head>
 <body>
 <h1>segchain: {name}</h1>
@@ -261,12 +267,14 @@ def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
                      "segment turned to continue from the one before, bridging "
                      "segments (dashed) across the gaps.")
     os.makedirs(out_dir, exist_ok=True)
+    # Both pictures as wide, so that they stand side by side at one scale.
+    min_width = max(title_width("Selection: " + before), title_width("Result: " + after))
     paths = {}
     for name, data, sel, caption in (("selection.svg", selection, None, "Selection: " + before),
                                      ("result.svg", result, selection, "Result: " + after)):
         path = os.path.join(out_dir, name)
         with open(path, "w", encoding="utf-8") as f:
-            f.write(picture(data, sel, caption, unit, numbers, box))
+            f.write(picture(data, sel, caption, unit, numbers, box, min_width))
         paths[name] = path
     page = os.path.join(out_dir, "index.html")
     with open(page, "w", encoding="utf-8") as f:
