@@ -38,10 +38,16 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 # ---------------------------------------------------------------- kills, full disk
 say "kill test and full-disk test"
-cmake -S . -B build-hardening -DSEGCHAIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-hardening -j "$jobs" --target segchain >/dev/null
-python3 tests/kill/run_kills.py --program build-hardening/segchain --kills "$kills"
-python3 tests/disk/run_full_disk.py --program build-hardening/segchain
+# On the plain program: the one that scripts/run-tests has just built, or
+# one built here.
+program=${HARDENING_PROGRAM:-}
+if [ -z "$program" ] || [ ! -x "$program" ]; then
+  cmake -S . -B build-hardening -DSEGCHAIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-hardening -j "$jobs" --target segchain >/dev/null
+  program=build-hardening/segchain
+fi
+python3 tests/kill/run_kills.py --program "$program" --kills "$kills"
+python3 tests/disk/run_full_disk.py --program "$program"
 
 # ---------------------------------------------------------------- fuzzing
 say "fuzz target, ${fuzz_seconds} s"
@@ -72,10 +78,11 @@ else
   rm -rf build-fuzz/seeds build-fuzz/artifacts
   mkdir -p build-fuzz/corpus build-fuzz/artifacts
   python3 tests/fuzz/make_corpus.py build-fuzz/seeds
+  # Absolute paths: the target works in a scratch folder of its own.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-fuzz/fuzz_run -max_total_time="$fuzz_seconds" -max_len=16384 -timeout=20 \
-      -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
-      build-fuzz/corpus build-fuzz/seeds 2>build-fuzz/fuzz.log || {
+    build-fuzz/tests/fuzz/fuzz_run -max_total_time="$fuzz_seconds" -max_len=16384 -timeout=20 \
+      -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/artifacts/" \
+      "$PWD/build-fuzz/corpus" "$PWD/build-fuzz/seeds" 2>build-fuzz/fuzz.log || {
     tail -60 build-fuzz/fuzz.log
     echo "fuzz: FAILED, the input is in build-fuzz/artifacts/"
     exit 1

@@ -176,6 +176,11 @@ def exchange_of(files):
     return None
 
 
+def folded(files):
+    """The files by upper-case name."""
+    return {name.upper(): data for name, data in files.items()}
+
+
 def result_of(reference, level):
     """The whole result of a run, from its unfaulted reference outcome."""
     return reference.files.get(EXCHANGE if level == 0 else WORK)
@@ -204,7 +209,11 @@ def check(outcome, host, reference, level):
     if stray:
         problems.append("stray files left: %s" % ", ".join(stray))
 
-    same = (outcome.status == reference.status and outcome.files == reference.files
+    # Names compared as the host's platform compares them: where the run
+    # could not give the exchange file its upper-case name, it may work on
+    # it (and put the result in place) under the name the host gave it.
+    same = (outcome.status == reference.status
+            and folded(outcome.files) == folded(reference.files)
             and outcome.stderr == reference.stderr)
     if outcome.status == 0:
         if not same:

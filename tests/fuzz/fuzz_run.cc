@@ -19,6 +19,7 @@
 // without the fault, and a run that fails says so on standard error.
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,27 +164,67 @@ Outcome run_once(const Input& in, long fault) {
   return out;
 }
 
+bool same_name(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+
+// The exchange file as the host finds it: on the host's platform names are
+// compared without regard to case, and the exact name comes first.
+const std::string* exchange_of(const Files& files) {
+  auto exact = files.find(kExchangeFile);
+  if (exact != files.end()) return &exact->second;
+  for (const auto& f : files)
+    if (same_name(f.first, kExchangeFile)) return &f.second;
+  return nullptr;
+}
+
+Files folded(const Files& files) {
+  Files out;
+  for (const auto& f : files) {
+    std::string name = f.first;
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    out[name] = f.second;
+  }
+  return out;
+}
+
 void check(const Input& in, const Outcome& out) {
   if (out.status != kExitOk && out.status != kExitFailed && out.status != kExitCopyFailed)
     violated("an exit status outside 0, 1 and -1");
-  auto exchange = out.files.find(kExchangeFile);
-  if (exchange == out.files.end()) violated("the exchange file is gone");
-  if (out.status != kExitOk && exchange->second != in.exchange)
+  const std::string* exchange = exchange_of(out.files);
+  if (exchange == nullptr) violated("the exchange file is gone");
+  if (out.status != kExitOk && *exchange != in.exchange)
     violated("a failed run changed the exchange file");
   for (const auto& f : out.files)
-    if (f.first != kExchangeFile && f.first != kWorkFile) violated("a stray file is left");
+    if (!same_name(f.first, kExchangeFile) && !same_name(f.first, kWorkFile))
+      violated("a stray file is left");
+}
+
+std::string g_top;  // the folder that holds the run's folder
+
+void remove_scratch() {
+  if (::chdir(g_scratch.c_str()) == 0) empty_folder();
+  if (g_home >= 0 && ::fchdir(g_home) != 0) return;
+  ::rmdir(g_scratch.c_str());
+  ::unlink(g_errfile.c_str());
+  ::rmdir(g_top.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/segchain-fuzz-XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) std::abort();
+  // In memory where the machine has it: every run at test level 0 puts its
+  // result on stable storage, which a disk would make slow.
+  char shm[] = "/dev/shm/segchain-fuzz-XXXXXX";
+  char tmp[] = "/tmp/segchain-fuzz-XXXXXX";
+  char* tmpl = ::mkdtemp(shm) != nullptr ? shm : ::mkdtemp(tmp);
+  if (tmpl == nullptr) std::abort();
+  g_top = tmpl;
   g_scratch = std::string(tmpl) + "/run";
   g_errfile = std::string(tmpl) + "/stderr";
   ::mkdir(g_scratch.c_str(), 0755);
   g_home = ::open(".", O_RDONLY | O_DIRECTORY);
   g_stderr = ::dup(2);
+  std::atexit(remove_scratch);
   // Sanitizer reports go to the fuzzer's own standard error, not to the
   // file that takes the program's.
   if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(g_stderr)));
@@ -200,10 +241,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Outcome plain = run_once(in, 0);
   check(in, plain);
+  if (plain.files.count(kExchangeFile) == 0)
+    violated("the exchange file did not get its upper-case name");
   if (in.fault != 0) {
     Outcome faulty = run_once(in, in.fault);
     check(in, faulty);
-    if (faulty.status == kExitOk && faulty.files != plain.files)
+    // Where a failed renaming left the exchange file under the host's
+    // name, the run works on it under that name, as the host's platform
+    // would: compare the names without regard to case.
+    if (faulty.status == kExitOk && folded(faulty.files) != folded(plain.files))
       violated("a run with a failed operation exited 0 without the whole result");
     if (faulty.status != kExitOk && plain.status == kExitOk && faulty.stderr_bytes == 0)
       violated("a failed run said nothing on standard error");
