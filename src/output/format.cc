@@ -57,15 +57,27 @@ void put_twelve(char* out, uint64_t v) {
   put_four(out + 8, rest % 10000);
 }
 
+// Number of decimal digits of v (1 for zero), without a loop: the bit
+// length gives the count or one more.
 int digit_count(uint64_t v) {
-  int n = 1;
-  while (n < 20 && v >= kPow10[n]) ++n;
-  return n;
+  const uint64_t w = v | 1;  // same count; makes zero count as one digit
+  const int bits = 64 - __builtin_clzll(w);
+  const int t = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  return t + 1 - (w < kPow10[t]);
 }
 
 char* put_unsigned(char* out, uint64_t v) {
   const int n = digit_count(v);
-  put_digits(out + n, v, n);
+  if (v < 100000000) {
+    // Eight digits side by side into a scratch buffer; the leading zeros
+    // are left behind.
+    char eight[16];
+    put_four(eight, uint32_t(v / 10000));
+    put_four(eight + 4, uint32_t(v % 10000));
+    std::memcpy(out, eight + 8 - n, size_t(n));
+  } else {
+    put_digits(out + n, v, n);
+  }
   return out + n;
 }
 

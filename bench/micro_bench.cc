@@ -1,0 +1,313 @@
+// Micro-benchmarks of the hot paths of a run, each beside the C library
+// call that it replaces, on the same inputs:
+//   reading a record piece   text::read_piece     vs fgets
+//   scanning a segment       scan::four_reals     vs sscanf "%lf %lf %lf %lf"
+//   scanning an attribute    scan::hex / dec      vs sscanf "%x" / "%d"
+//   formatting a segment     format::fixed x 4    vs snprintf " %.12f ... \n"
+//   writing a segment        Sen to a text writer vs fprintf to a FILE
+//   one call of the chainer  FORCED_LINE          vs the same records by fprintf
+// Output goes to /dev/null; the record file is made once in the temporary
+// directory. Each benchmark counts items (records or calls) per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "chain/forced_line.h"
+#include "output/format.h"
+#include "output/writers.h"
+#include "platform/textfile.h"
+#include "records/scan.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr const char* kSegmentFormat = " %.12f %.12f %.12f %.12f \n";
+
+// A coordinate in millimetres with up to three decimals, as a drawing has.
+std::string millimetres(std::mt19937_64& rng, double* value) {
+  static const long kScale[] = {1, 10, 100, 1000};
+  const int decimals = int(rng() % 4);
+  const long scale = kScale[decimals];
+  const long k = long(rng() % uint64_t(10000 * scale));  // up to 10 m
+  char text[32];
+  if (decimals == 0)
+    std::snprintf(text, sizeof text, "%ld", k);
+  else
+    std::snprintf(text, sizeof text, "%ld.%0*ld", k / scale, decimals, k % scale);
+  *value = std::strtod(text, nullptr);
+  return text;
+}
+
+// Segments of a drawing: polylines, each segment starting where the last
+// ended, mixed with loose segments; both as record text and as values.
+struct Drawing {
+  std::vector<std::string> records;  // " x1 y1 x2 y2\n"
+  std::vector<Segment> segments;
+};
+
+const Drawing& drawing() {
+  static const Drawing d = [] {
+    Drawing out;
+    std::mt19937_64 rng(2026);
+    std::string px, py;
+    double vx = 0, vy = 0;
+    int run = 0;
+    for (int i = 0; i < 4096; ++i) {
+      if (run == 0) {
+        px = millimetres(rng, &vx);
+        py = millimetres(rng, &vy);
+        run = int(rng() % 8) + 1;  // a polyline of up to 8 segments, or loose
+      }
+      double nx, ny;
+      const std::string qx = millimetres(rng, &nx), qy = millimetres(rng, &ny);
+      out.records.push_back(" " + px + " " + py + " " + qx + " " + qy + "\n");
+      out.segments.push_back(Segment{vx, vy, nx, ny});
+      px = qx, py = qy, vx = nx, vy = ny;
+      --run;
+    }
+    return out;
+  }();
+  return d;
+}
+
+// A file of exchange-file lines (CR LF) for the readers.
+const char* record_file() {
+  static const std::string name = [] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/segchain-bench-XXXXXX";
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    const int fd = mkstemp(buf.data());
+    if (fd < 0) std::abort();
+    std::string text;
+    const Drawing& d = drawing();
+    for (int rep = 0; rep < 8; ++rep)
+      for (const std::string& r : d.records) {
+        text += r.substr(0, r.size() - 1);
+        text += "\r\n";
+        if (r.size() % 7 == 0) text += "ch 10 20 1 0 \"note\"\r\n";
+      }
+    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) std::abort();
+    close(fd);
+    std::atexit([] { std::remove(record_file()); });
+    return std::string(buf.data());
+  }();
+  return name.c_str();
+}
+
+text::Reader g_reader;
+text::Writer g_writer;
+
+void BM_ReadPiece_textfile(benchmark::State& state) {
+  const char* name = record_file();
+  char rec[text::kPieceBuffer];
+  std::size_t len;
+  if (!text::open(g_reader, name)) state.SkipWithError("open failed");
+  for (auto _ : state) {
+    if (text::read_piece(g_reader, rec, &len) != text::Piece::ok) {
+      text::close(g_reader);
+      text::open(g_reader, name);
+      text::read_piece(g_reader, rec, &len);
+    }
+    benchmark::DoNotOptimize(rec);
+  }
+  text::close(g_reader);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ReadPiece_fgets(benchmark::State& state) {
+  const char* name = record_file();
+  char rec[text::kPieceBuffer];
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) state.SkipWithError("open failed");
+  for (auto _ : state) {
+    if (!std::fgets(rec, sizeof rec, f)) {
+      std::fclose(f);
+      f = std::fopen(name, "r");
+      std::fgets(rec, sizeof rec, f);
+    }
+    benchmark::DoNotOptimize(rec);
+  }
+  std::fclose(f);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ScanSegment_fast(benchmark::State& state) {
+  const auto& recs = drawing().records;
+  std::size_t i = 0;
+  double v[4] = {0, 0, 0, 0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scan::four_reals(recs[i].c_str() + 1, v));
+    benchmark::DoNotOptimize(v);
+    i = (i + 1) % recs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ScanSegment_sscanf(benchmark::State& state) {
+  const auto& recs = drawing().records;
+  std::size_t i = 0;
+  double v[4] = {0, 0, 0, 0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        std::sscanf(recs[i].c_str() + 1, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]));
+    benchmark::DoNotOptimize(v);
+    i = (i + 1) % recs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+const char* const kAttributeTexts[] = {"3", "1f", "0", "a \n", "14", "ff\n", "7", "2"};
+
+void BM_ScanAttribute_fast(benchmark::State& state) {
+  std::size_t i = 0;
+  int v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scan::hex(kAttributeTexts[i], &v));
+    benchmark::DoNotOptimize(scan::dec(kAttributeTexts[i], &v));
+    benchmark::DoNotOptimize(v);
+    i = (i + 1) % 8;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ScanAttribute_sscanf(benchmark::State& state) {
+  std::size_t i = 0;
+  unsigned u = 0;
+  int v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::sscanf(kAttributeTexts[i], "%x", &u));
+    benchmark::DoNotOptimize(std::sscanf(kAttributeTexts[i], "%d", &v));
+    benchmark::DoNotOptimize(u);
+    benchmark::DoNotOptimize(v);
+    i = (i + 1) % 8;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FormatSegment_fast(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  char rec[4 * (format::kFixedMax + 1) + 2];
+  for (auto _ : state) {
+    const Segment& s = segs[i];
+    char* p = rec;
+    for (double d : {s.x1, s.y1, s.x2, s.y2}) {
+      *p++ = ' ';
+      p = format::fixed(p, d, 12);
+    }
+    *p++ = ' ';
+    *p++ = '\n';
+    benchmark::DoNotOptimize(rec);
+    i = (i + 1) % segs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FormatSegment_snprintf(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  char rec[4 * (format::kFixedMax + 1) + 2];
+  for (auto _ : state) {
+    const Segment& s = segs[i];
+    benchmark::DoNotOptimize(std::snprintf(rec, sizeof rec, kSegmentFormat, s.x1, s.y1, s.x2, s.y2));
+    benchmark::DoNotOptimize(rec);
+    i = (i + 1) % segs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WriteSegment_Sen(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  RunState st;
+  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
+  st.fpw = &g_writer;
+  for (auto _ : state) {
+    Sen_ln(st, segs[i]);
+    i = (i + 1) % segs.size();
+  }
+  text::close(g_writer, false);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WriteSegment_fprintf(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  std::FILE* f = std::fopen("/dev/null", "w");
+  if (!f) state.SkipWithError("open failed");
+  for (auto _ : state) {
+    const Segment& s = segs[i];
+    std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
+    i = (i + 1) % segs.size();
+  }
+  std::fclose(f);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Chainer_FORCED_LINE(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  RunState st;
+  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
+  st.fpw = &g_writer;
+  for (auto _ : state) {
+    const Segment& s = segs[i];
+    st.ILINEx1 = s.x1;
+    st.ILINEy1 = s.y1;
+    st.ILINEx2 = s.x2;
+    st.ILINEy2 = s.y2;
+    st.iLine_cnt += 1;
+    FORCED_LINE(st);
+    i = (i + 1) % segs.size();
+  }
+  text::close(g_writer, false);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["records_per_call"] =
+      benchmark::Counter(double(st.Ren_cnt) / double(state.iterations()));
+}
+
+// The chainer's output by the C library: per call, a bridging segment
+// where the segment does not continue from the end of the chain, then
+// the segment itself.
+void BM_Chainer_fprintf(benchmark::State& state) {
+  const auto& segs = drawing().segments;
+  std::size_t i = 0;
+  std::FILE* f = std::fopen("/dev/null", "w");
+  if (!f) state.SkipWithError("open failed");
+  Segment last = segs.back();
+  for (auto _ : state) {
+    const Segment& s = segs[i];
+    if (s.x1 != last.x2 || s.y1 != last.y2)
+      std::fprintf(f, kSegmentFormat, last.x2, last.y2, s.x1, s.y1);
+    std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
+    last = s;
+    i = (i + 1) % segs.size();
+  }
+  std::fclose(f);
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadPiece_textfile);
+BENCHMARK(BM_ReadPiece_fgets);
+BENCHMARK(BM_ScanSegment_fast);
+BENCHMARK(BM_ScanSegment_sscanf);
+BENCHMARK(BM_ScanAttribute_fast);
+BENCHMARK(BM_ScanAttribute_sscanf);
+BENCHMARK(BM_FormatSegment_fast);
+BENCHMARK(BM_FormatSegment_snprintf);
+BENCHMARK(BM_WriteSegment_Sen);
+BENCHMARK(BM_WriteSegment_fprintf);
+BENCHMARK(BM_Chainer_FORCED_LINE);
+BENCHMARK(BM_Chainer_fprintf);
+
+BENCHMARK_MAIN();

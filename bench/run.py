@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and prints their figures.
+
+1. The micro-benchmarks (micro_bench): each fast path beside the C library
+   call it replaces, median of several repetitions, and the speed-up.
+2. The whole process: segchain on generated exchange files of 1 000,
+   10 000 and 50 000 lines against the I/O floor (io_floor: the exchange
+   file read twice, the bytes written once, flushed and renamed), median
+   wall time over several runs, the ratio to the floor, peak memory and the
+   time per line.
+
+Called by scripts/bench.sh, which builds the programs first.
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# (what, fast benchmark, C library benchmark)
+PAIRS = [
+    ("read a record piece", "BM_ReadPiece_textfile", "BM_ReadPiece_fgets", "fgets"),
+    ("scan a segment record", "BM_ScanSegment_fast", "BM_ScanSegment_sscanf", "sscanf"),
+    ("scan an attribute (%x and %d)", "BM_ScanAttribute_fast", "BM_ScanAttribute_sscanf",
+     "sscanf"),
+    ("format a segment record", "BM_FormatSegment_fast", "BM_FormatSegment_snprintf",
+     "snprintf"),
+    ("write a segment record", "BM_WriteSegment_Sen", "BM_WriteSegment_fprintf", "fprintf"),
+    ("one call of the chainer", "BM_Chainer_FORCED_LINE", "BM_Chainer_fprintf", "fprintf"),
+]
+
+
+def pinned(cmd, cpu):
+    if cpu is not None and shutil_which("taskset"):
+        return ["taskset", "-c", str(cpu)] + cmd
+    return cmd
+
+
+def shutil_which(name):
+    from shutil import which
+    return which(name)
+
+
+def micro(build, cpu, repetitions):
+    out = subprocess.run(
+        pinned([os.path.join(build, "bench", "micro_bench"),
+                f"--benchmark_repetitions={repetitions}",
+                "--benchmark_report_aggregates_only=true",
+                "--benchmark_min_time=0.3", "--benchmark_format=json"], cpu),
+        check=True, capture_output=True, text=True).stdout
+    medians = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b["real_time"]  # nanoseconds
+    print("Micro-benchmarks (median of %d repetitions, ns per item)" % repetitions)
+    print()
+    print("| hot path | fast path | C library | speed-up |")
+    print("|---|---:|---:|---:|")
+    for what, fast, slow, call in PAIRS:
+        f, s = medians[fast], medians[slow]
+        print(f"| {what} | {f:.1f} | {s:.1f} ({call}) | {s / f:.1f}x |")
+    print()
+
+
+def launch(build, cpu, runs, source, rundir, program):
+    cmd = pinned([os.path.join(build, "bench", "bench_launch"), str(runs), source, rundir]
+                 + program, cpu)
+    line = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    return {k: float(v) for k, v in re.findall(r"(\w+)=([\d.]+)", line)}
+
+
+def whole(build, cpu, runs, sizes, workdir, sync):
+    segchain = os.path.abspath(os.path.join(build, "segchain"))
+    floor = [os.path.abspath(os.path.join(build, "bench", "io_floor"))] + (["--sync"] if sync else [])
+    rundir = os.path.join(workdir, "run")
+    os.makedirs(rundir, exist_ok=True)
+    rows = []
+    for n in sizes:
+        source = os.path.join(workdir, f"exchange-{n}.txt")
+        with open(source, "wb") as f:
+            subprocess.run([sys.executable, os.path.join(HERE, "make_exchange.py"), str(n)],
+                           stdout=f, check=True)
+        run = launch(build, cpu, runs, source, rundir, [segchain])
+        base = launch(build, cpu, runs, source, rundir, floor)
+        rows.append((n, os.path.getsize(source), run, base))
+    print(f"Whole process (median of {runs} runs; files in {workdir})")
+    print()
+    print("| lines | input KiB | output KiB | segchain ms | floor ms | ratio | peak KiB "
+          "| floor peak KiB | us per line |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for n, size, run, base in rows:
+        print(f"| {n} | {size / 1024:.0f} | {run['out_bytes'] / 1024:.0f} "
+              f"| {run['median_us'] / 1000:.2f} | {base['median_us'] / 1000:.2f} "
+              f"| {run['median_us'] / base['median_us']:.2f} | {run['peak_kib']:.0f} "
+              f"| {base['peak_kib']:.0f} | {run['median_us'] / n:.3f} |")
+    print()
+    by = {n: run for n, _, run, _ in rows}
+    if 1000 in by and 50000 in by:
+        print(f"peak memory 50 000 lines minus 1 000 lines: "
+              f"{by[50000]['peak_kib'] - by[1000]['peak_kib']:.0f} KiB")
+    if 10000 in by and 50000 in by:
+        growth = (by[50000]["median_us"] / 50000) / (by[10000]["median_us"] / 10000)
+        print(f"time per line, 50 000 lines over 10 000 lines: {growth:.2f}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", required=True, help="build directory with the benchmarks")
+    ap.add_argument("--runs", type=int, default=11, help="runs per whole-process figure")
+    ap.add_argument("--repetitions", type=int, default=5, help="repetitions per micro-benchmark")
+    ap.add_argument("--sizes", default="1000,10000,50000")
+    ap.add_argument("--dir", help="where the exchange files are made and run "
+                    "(default: /dev/shm where it exists, so that the disk does not decide)")
+    ap.add_argument("--cpu", type=int, default=None, help="pin to this CPU with taskset")
+    ap.add_argument("--no-sync", action="store_true",
+                    help="floor without the flush to stable storage of a normal run")
+    ap.add_argument("--skip-micro", action="store_true")
+    args = ap.parse_args()
+
+    if not args.skip_micro:
+        micro(args.build, args.cpu, args.repetitions)
+    base = args.dir or ("/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
+    with tempfile.TemporaryDirectory(prefix="segchain-bench-", dir=base) as workdir:
+        whole(args.build, args.cpu, args.runs, [int(s) for s in args.sizes.split(",")],
+              workdir, not args.no_sync)
+
+
+if __name__ == "__main__":
+    main()
