@@ -30,29 +30,24 @@ void Sen(RunState& st, double x1, double y1, double x2, double y2) {
 
 void Sen_ln(RunState& st, const Segment& s) { Sen(st, s.x1, s.y1, s.x2, s.y2); }
 
-void Lyout(RunState& st, int layer) {
+namespace {
+
+// An attribute record: its code, the number, a blank and the line end.
+void attribute_record(RunState& st, const char* code, char* (*number)(char*, int), int v) {
   char rec[16];
-  char* p = put_text(rec, "ly");
-  p = format::hex(p, layer);
+  char* p = put_text(rec, code);
+  p = number(p, v);
   p = put_text(p, " \n");
   text::put(*st.fpw, rec, std::size_t(p - rec));
 }
 
-void Lcout(RunState& st, int color) {
-  char rec[16];
-  char* p = put_text(rec, "lc");
-  p = format::dec(p, color);
-  p = put_text(p, " \n");
-  text::put(*st.fpw, rec, std::size_t(p - rec));
-}
+}  // namespace
 
-void Ltout(RunState& st, int type) {
-  char rec[16];
-  char* p = put_text(rec, "lt");
-  p = format::dec(p, type);
-  p = put_text(p, " \n");
-  text::put(*st.fpw, rec, std::size_t(p - rec));
-}
+void Lyout(RunState& st, int layer) { attribute_record(st, "ly", format::hex, layer); }
+
+void Lcout(RunState& st, int color) { attribute_record(st, "lc", format::dec, color); }
+
+void Ltout(RunState& st, int type) { attribute_record(st, "lt", format::dec, type); }
 
 void IniZokusei(RunState& st) {
   char rec[64];
