@@ -14,13 +14,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
-PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64)
+# The preloader reserves wine's fixed addresses before anything else is
+# mapped; without it a run now and then fails to start ("failed to map the
+# shared user data") when address-space randomisation puts something there.
+PRELOADER=/usr/lib/wine/wine64-preloader
+PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 wine64-preloader)
 
 have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
     command -v i686-w64-mingw32-g++ >/dev/null &&
     command -v x86_64-w64-mingw32-objdump >/dev/null &&
-    [ -x "$WINE" ] && [ -x "$WINESERVER" ]
+    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ]
 }
 
 skip() {
