@@ -25,14 +25,21 @@ if ! command -v gcovr >/dev/null; then
 fi
 
 cmake -S . -B "$build" -DSEGCHAIN_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# Counts from an earlier build would not match (the test discovery runs the
+# unit tests while building), so none are kept.
+[ -d "$build" ] && find "$build" -name '*.gcda' -delete
 cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/ctest.log" 2>&1; then
+  cat "$build/ctest.log"
+  exit 1
+fi
+grep -E 'tests passed' "$build/ctest.log"
 
 mkdir -p "$build/coverage"
 src="$(pwd)/src/"
 common=(--root . --object-directory "$build" --filter "$src" --exclude '.*_test\.cc$'
-        --exclude-unreachable-branches --exclude-throw-branches)
+        --exclude-unreachable-branches --exclude-throw-branches "$build")
 gcovr "${common[@]}" --html-details "$build/coverage/index.html" >/dev/null
 gcovr "${common[@]}" --branches --txt "$build/coverage/branches.txt" >/dev/null
 gcovr "${common[@]}" --txt "$build/coverage/summary.txt" --print-summary | tail -3 \

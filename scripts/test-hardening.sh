@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hardening tests: the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the kill test and the full-disk test on the
-# plain program, and a one-minute run of the fuzz target.
+# plain program, a one-minute run of the fuzz target, and the coverage
+# report (scripts/coverage.sh).
 #
 #   bash scripts/test-hardening.sh            everything
 #   FUZZ_SECONDS=600 bash scripts/test-hardening.sh    a longer fuzz run
@@ -91,4 +92,12 @@ else
   units=$(ls build-fuzz/corpus | wc -l)
   cov=$(grep -o 'cov: [0-9]*' build-fuzz/fuzz.log | tail -1)
   echo "fuzz: ${execs:-?} inputs run in ${fuzz_seconds} s, no fault found (${cov:-cov: ?}, corpus grew by ${units} inputs)"
+fi
+
+# ---------------------------------------------------------------- coverage
+# Cheap enough for every run (one -O0 build and the suite once more); the
+# summary goes to the log. HARDENING_COVERAGE=0 leaves it out.
+if [ "${HARDENING_COVERAGE:-1}" != 0 ]; then
+  say "coverage of src/ by the test suite"
+  bash scripts/coverage.sh
 fi

@@ -120,6 +120,7 @@ TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
 
 TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_EQ(disk::open_read("missing"), disk::kNoFile);
+  EXPECT_EQ(disk::open_write("missing-folder/a"), disk::kNoFile);
   EXPECT_FALSE(disk::remove("missing"));
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
