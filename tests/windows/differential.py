@@ -232,14 +232,9 @@ def make_case(number: int, seed: int) -> Case:
         case.files[name] = Selection(r).file()
     if r.random() < 0.06:
         case.files[WORK] = b"left by an earlier run\r\n"
-    # A file in the way of the renaming. The first intermediate name only
-    # beside an exchange file already spelt in upper case: after a failed
-    # first renaming the run opens "JWC_TEMP.TXT", which a file system that
-    # keeps case finds only when it is spelt so.
+    # A file in the way of one of the renamings.
     if r.random() < 0.04:
-        case.files["JWC_x2x2.$$$"] = b"in the way\r\n"
-    if name == EXCHANGE and r.random() < 0.03:
-        case.files["JWC_x2x2.$$"] = b"in the way\r\n"
+        case.files[r.choice(["JWC_x2x2.$$", "JWC_x2x2.$$$"])] = b"in the way\r\n"
     if r.random() < 0.05:
         case.files["other.txt"] = b"not touched\r\n"
     if r.random() < 0.05:
