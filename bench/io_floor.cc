@@ -1,14 +1,22 @@
 // The I/O floor of a run: what any program must do to rewrite the exchange
-// file the way segchain does, and nothing more. It reads JWC_TEMP.TXT in the
-// current directory twice (once to count and copy it, once to rewrite it),
-// writes the bytes once into the work file JWC_TEMP.$$$, puts them on
-// stable storage with "--sync" (as a normal run does before the result
-// replaces the exchange file), and renames the work file over the exchange
-// file. The buffers are as large as the program's streams.
+// file the way segchain does, and nothing more.
+//
+//   io_floor [--sync] [RESULT_BYTES]
+//
+// It reads JWC_TEMP.TXT in the current directory twice (once to count it,
+// once to rewrite it), copies what the second reading delivers into the
+// work file JWC_TEMP.$$$ until RESULT_BYTES are written (the size of the
+// result that segchain writes for the same file; without it, the size of
+// the exchange file), puts the work file on stable storage with "--sync"
+// (as a normal run does before the result replaces the exchange file), and
+// renames it over the exchange file. The buffers are as large as the
+// program's streams.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,15 +33,29 @@ bool write_all(int fd, const char* p, long n) {
   return true;
 }
 
-// Reads the whole file; writes it to `out` unless that is negative.
-bool pass(const char* name, int out) {
+long file_size(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 ? long(st.st_size) : -1;
+}
+
+// Reads the whole file. With an output, writes what it reads there,
+// spreading `bytes` in all evenly over the chunks read.
+bool pass(const char* name, int out, long bytes, long size) {
   const int in = open(name, O_RDONLY);
   if (in < 0) return false;
+  long done = 0, written = 0;
   for (;;) {
     const ssize_t got = read(in, g_buf, sizeof g_buf);
     if (got < 0) return false;
     if (got == 0) break;
-    if (out >= 0 && !write_all(out, g_buf, long(got))) return false;
+    done += long(got);
+    if (out < 0) continue;
+    const long due = size > 0 ? long((long double)bytes * done / size) : 0;
+    while (written < due) {
+      const long n = due - written < long(got) ? due - written : long(got);
+      if (!write_all(out, g_buf, n)) return false;
+      written += n;
+    }
   }
   return close(in) == 0;
 }
@@ -41,12 +63,22 @@ bool pass(const char* name, int out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool sync = argc > 1 && std::strcmp(argv[1], "--sync") == 0;
   const char* exchange = "JWC_TEMP.TXT";
   const char* work = "JWC_TEMP.$$$";
-  if (!pass(exchange, -1)) return 1;
+  bool sync = false;
+  long bytes = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sync") == 0)
+      sync = true;
+    else
+      bytes = std::atol(argv[i]);
+  }
+  const long size = file_size(exchange);
+  if (size < 0) return 1;
+  if (bytes < 0) bytes = size;
+  if (!pass(exchange, -1, 0, size)) return 1;
   const int out = open(work, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (out < 0 || !pass(exchange, out)) return 1;
+  if (out < 0 || !pass(exchange, out, bytes, size)) return 1;
   if (sync && fsync(out) != 0) return 1;
   if (close(out) != 0) return 1;
   return std::rename(work, exchange) == 0 ? 0 : 1;

@@ -7,8 +7,9 @@
 // span); the program then runs with DIR as its current directory. The time
 // is taken from the fork to the end of the wait; the peak memory is the
 // largest resident set of any run, from the kernel's account of the child.
-// Prints one line: median, fastest and slowest time in microseconds, peak
-// memory in KiB, and the size of the file the program left.
+// Prints one line: median, fastest and slowest wall time and the median
+// processor time (user and system) in microseconds, peak memory in KiB, and
+// the size of the file the program left.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   const std::string input = argv[2];
   const std::string dir = argv[3];
   const std::string exchange = dir + "/JWC_TEMP.TXT";
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   long peak_kib = 0;
   for (int i = 0; i < runs; ++i) {
     unlink((dir + "/JWC_TEMP.$$$").c_str());
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     times.push_back(now_us() - start);
+    cpu.push_back(double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 +
+                  double(use.ru_utime.tv_usec + use.ru_stime.tv_usec));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "%s ended with status %d\n", argv[4], status);
       return 1;
@@ -84,10 +87,11 @@ int main(int argc, char** argv) {
     peak_kib = std::max(peak_kib, long(use.ru_maxrss));
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
   struct stat left{};
   stat(exchange.c_str(), &left);
-  std::printf("median_us=%.0f min_us=%.0f max_us=%.0f peak_kib=%ld out_bytes=%lld\n",
-              times[times.size() / 2], times.front(), times.back(), peak_kib,
-              (long long)left.st_size);
+  std::printf("median_us=%.0f min_us=%.0f max_us=%.0f cpu_us=%.0f peak_kib=%ld out_bytes=%lld\n",
+              times[times.size() / 2], times.front(), times.back(), cpu[cpu.size() / 2],
+              peak_kib, (long long)left.st_size);
   return 0;
 }

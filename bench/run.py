@@ -5,7 +5,8 @@
    call it replaces, median of several repetitions, and the speed-up.
 2. The whole process: segchain on generated exchange files of 1 000,
    10 000 and 50 000 lines against the I/O floor (io_floor: the exchange
-   file read twice, the bytes written once, flushed and renamed), median
+   file read twice, as many bytes as segchain's result written once,
+   flushed and renamed), median
    wall time over several runs, the ratio to the floor, peak memory and the
    time per line.
 
@@ -86,18 +87,19 @@ def whole(build, cpu, runs, sizes, workdir, sync):
             subprocess.run([sys.executable, os.path.join(HERE, "make_exchange.py"), str(n)],
                            stdout=f, check=True)
         run = launch(build, cpu, runs, source, rundir, [segchain])
-        base = launch(build, cpu, runs, source, rundir, floor)
+        base = launch(build, cpu, runs, source, rundir, floor + [str(int(run["out_bytes"]))])
         rows.append((n, os.path.getsize(source), run, base))
     print(f"Whole process (median of {runs} runs; files in {workdir})")
     print()
-    print("| lines | input KiB | output KiB | segchain ms | floor ms | ratio | peak KiB "
-          "| floor peak KiB | us per line |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| lines | input KiB | result KiB | segchain ms | floor ms | ratio "
+          "| segchain CPU ms | floor CPU ms | peak KiB | floor peak KiB | us per line |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for n, size, run, base in rows:
         print(f"| {n} | {size / 1024:.0f} | {run['out_bytes'] / 1024:.0f} "
               f"| {run['median_us'] / 1000:.2f} | {base['median_us'] / 1000:.2f} "
-              f"| {run['median_us'] / base['median_us']:.2f} | {run['peak_kib']:.0f} "
-              f"| {base['peak_kib']:.0f} | {run['median_us'] / n:.3f} |")
+              f"| {run['median_us'] / base['median_us']:.2f} "
+              f"| {run['cpu_us'] / 1000:.2f} | {base['cpu_us'] / 1000:.2f} "
+              f"| {run['peak_kib']:.0f} | {base['peak_kib']:.0f} | {run['median_us'] / n:.3f} |")
     print()
     by = {n: run for n, _, run, _ in rows}
     if 1000 in by and 50000 in by:

@@ -48,13 +48,37 @@ void put_four(char* out, uint32_t v) {
   std::memcpy(out + 2, kDigitPairs + 2 * lo, 2);
 }
 
-// Writes the twelve decimal digits of v < 10^12 at out, in three groups of
-// four worked out side by side.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+// The eight decimal digits of v < 10^8 as text in one 64-bit word, the
+// first digit in the lowest byte, all worked out side by side: two halves
+// of four digits in 32-bit lanes, split into pairs in 16-bit lanes, split
+// into digits in bytes. The multipliers divide exactly by 100 and by 10 in
+// the ranges the lanes hold.
+uint64_t eight_digits(uint32_t v) {
+  uint64_t y = uint64_t(v / 10000) | (uint64_t(v % 10000) << 32);
+  uint64_t z = ((y * 10486) >> 20) & 0x0000007f0000007full;
+  y = z | ((y - 100 * z) << 16);
+  z = ((y * 103) >> 10) & 0x000f000f000f000full;
+  y = z | ((y - 10 * z) << 8);
+  return y + 0x3030303030303030ull;
+}
+
+// Writes the twelve decimal digits of v < 10^12 at out.
 void put_twelve(char* out, uint64_t v) {
   const uint32_t top = uint32_t(v / 100000000), rest = uint32_t(v % 100000000);
   put_four(out, top);
-  put_four(out + 4, rest / 10000);
-  put_four(out + 8, rest % 10000);
+  if (kLittleEndian) {
+    const uint64_t text = eight_digits(rest);
+    std::memcpy(out + 4, &text, 8);
+  } else {
+    put_four(out + 4, rest / 10000);
+    put_four(out + 8, rest % 10000);
+  }
 }
 
 // Number of decimal digits of v (1 for zero), without a loop: the bit
@@ -66,15 +90,16 @@ int digit_count(uint64_t v) {
   return t + 1 - (w < kPow10[t]);
 }
 
+// Writes v in decimal. Below 10^8 on a little-endian machine all eight
+// digits are made at once and stored in one word, shifted past the
+// leading zeros; the bytes after the number that the word covers are
+// scratch, overwritten by what follows or beyond the text's end (the
+// sign and eight bytes stay within kFixedMax).
 char* put_unsigned(char* out, uint64_t v) {
   const int n = digit_count(v);
-  if (v < 100000000) {
-    // Eight digits side by side into a scratch buffer; the leading zeros
-    // are left behind.
-    char eight[16];
-    put_four(eight, uint32_t(v / 10000));
-    put_four(eight + 4, uint32_t(v % 10000));
-    std::memcpy(out, eight + 8 - n, size_t(n));
+  if (kLittleEndian && v < 100000000) {
+    const uint64_t text = eight_digits(uint32_t(v)) >> (8 * (8 - n));
+    std::memcpy(out, &text, 8);
   } else {
     put_digits(out + n, v, n);
   }

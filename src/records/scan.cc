@@ -248,8 +248,13 @@ const char* real(const char* s, double* out) {
   // ten is one correctly rounded operation.
   const long scale = exponent - decimals;
   if (short_form && scale >= -22 && scale <= 22) {
+    // Whole numbers divide by 1 (exact), so that the common forms, with
+    // and without decimals, take the same road.
     double v = double(mantissa);
-    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+    if (scale > 0)
+      v *= kPow10[scale];
+    else
+      v /= kPow10[-scale];
     *out = neg ? -v : v;
     return p;
   }
