@@ -23,10 +23,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # any printf-family call remain; it also keeps the C99 formats.
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Runs the cross-built programs under wine where one asks for it
-# (e.g. try_run); nothing in the build itself needs it.
-find_program(SEGCHAIN_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(SEGCHAIN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SEGCHAIN_WINE})
-endif()
