@@ -233,7 +233,6 @@ const char* real(const char* s, double* out) {
     digit_count += decimals;
   }
   if (digit_count == 0) return nullptr;  // "" or ".": strtod reads nothing
-  const bool short_form = digit_count <= 19 && mantissa <= kExactMantissa;
   long exponent = 0;
   if (lower(*p) == 'e') {
     ++p;
@@ -246,6 +245,7 @@ const char* real(const char* s, double* out) {
 #if FLT_EVAL_METHOD == 0
   // Clinger's fast path: an exact mantissa times or over an exact power of
   // ten is one correctly rounded operation.
+  const bool short_form = digit_count <= 19 && mantissa <= kExactMantissa;
   const long scale = exponent - decimals;
   if (short_form && scale >= -22 && scale <= 22) {
     // Whole numbers divide by 1 (exact), so that the common forms, with
