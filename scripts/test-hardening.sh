@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The hardening tests: the whole test suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the kill test and the full-disk test on the
-# plain program, a one-minute run of the fuzz target, and the coverage
+# UndefinedBehaviorSanitizer, the kill tests (random moments, and every file
+# system call in turn) and the full-disk test on the plain program, a one-minute run of the fuzz target, and the coverage
 # report (scripts/coverage.sh).
 #
 #   bash scripts/test-hardening.sh            everything
 #   FUZZ_SECONDS=600 bash scripts/test-hardening.sh    a longer fuzz run
 #
-# Installs what a new Debian machine lacks (clang's fuzzer runtime) when it
+# Installs what a new Debian machine lacks (strace, clang's fuzzer runtime,
+# gcovr) when it
 # runs as root; otherwise says what is missing and skips that part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +39,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
 
 # ---------------------------------------------------------------- kills, full disk
-say "kill test and full-disk test"
+say "kill tests and full-disk test"
 # On the plain program: the one that scripts/run-tests has just built, or
 # one built here.
 program=${HARDENING_PROGRAM:-}
@@ -48,6 +49,8 @@ if [ -z "$program" ] || [ ! -x "$program" ]; then
   program=build-hardening/segchain
 fi
 python3 tests/kill/run_kills.py --program "$program" --kills "$kills"
+command -v strace >/dev/null || apt_install strace || true
+python3 tests/kill/run_crash_points.py --program "$program"
 python3 tests/disk/run_full_disk.py --program "$program"
 
 # ---------------------------------------------------------------- fuzzing
