@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The hardening tests: the whole test suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the kill tests (random moments, and every file
-# system call in turn) and the full-disk test on the plain program, a one-minute run of the fuzz target, and the coverage
-# report (scripts/coverage.sh).
+# UndefinedBehaviorSanitizer; the kill tests (at random moments, and at
+# every file system call in turn) and the full-disk test on the plain
+# program; a one-minute run of the fuzz target; the coverage report
+# (scripts/coverage.sh).
 #
-#   bash scripts/test-hardening.sh            everything
+#   bash scripts/test-hardening.sh                     everything
 #   FUZZ_SECONDS=600 bash scripts/test-hardening.sh    a longer fuzz run
+#   HARDENING_PROGRAM=build/segchain ...               kill and disk tests on
+#                                                      a program built already
 #
 # Installs what a new Debian machine lacks (strace, clang's fuzzer runtime,
-# gcovr) when it
-# runs as root; otherwise says what is missing and skips that part.
+# gcovr) when it runs as root; otherwise says what is missing and skips that
+# part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
