@@ -105,5 +105,9 @@ fi
 # summary goes to the log. HARDENING_COVERAGE=0 leaves it out.
 if [ "${HARDENING_COVERAGE:-1}" != 0 ]; then
   say "coverage of src/ by the test suite"
-  bash scripts/coverage.sh
+  if command -v gcovr >/dev/null || apt_install gcovr; then
+    bash scripts/coverage.sh
+  else
+    echo "coverage: SKIPPED, gcovr is missing (Debian package gcovr)"
+  fi
 fi
