@@ -232,9 +232,11 @@ def make_case(number: int, seed: int) -> Case:
         case.files[name] = Selection(r).file()
     if r.random() < 0.06:
         case.files[WORK] = b"left by an earlier run\r\n"
-    # A file in the way of one of the renamings.
-    if r.random() < 0.04:
-        case.files[r.choice(["JWC_x2x2.$$", "JWC_x2x2.$$$"])] = b"in the way\r\n"
+    # A file in the way of one of the renamings, in any case: a renaming
+    # never replaces a file whose name differs only in case.
+    if r.random() < 0.05:
+        blocker = r.choice(["JWC_x2x2.$$", "JWC_x2x2.$$$", "jwc_x2x2.$$", "Jwc_X2x2.$$$"])
+        case.files[blocker] = b"in the way\r\n"
     if r.random() < 0.05:
         case.files["other.txt"] = b"not touched\r\n"
     if r.random() < 0.05:
