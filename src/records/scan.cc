@@ -1,5 +1,6 @@
-// Number scanning as glibc's sscanf reads "%lf", "%x" and "%d", built on
-// std::from_chars so that no build depends on its own C library.
+// Number scanning as glibc's sscanf reads "%lf", "%x" and "%d", without
+// the C library, so that no build depends on its own: the common short
+// decimal forms are converted here exactly, all others by std::from_chars.
 //
 // "%lf" works in two steps, as glibc does: it first collects the longest
 // run of characters that may still become a number (reading one character
@@ -13,7 +14,6 @@
 
 #include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
