@@ -50,13 +50,20 @@ if ! have_tools; then
   fi
 fi
 
+# One run at a time in this tree: runs started together wait their turn
+# rather than build into the same folders at once.
+mkdir -p build-win
+exec 9>build-win/.test-windows.lock
+flock 9
+
 # Builds: the Windows programs, and the native program to compare with.
 # The tests are not built in the cross builds. A build folder set up with
 # another compiler is made anew, since CMake keeps the first one it found.
 compiler_of() { sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null; }
-case "$(compiler_of build-win)" in *x86_64-w64-mingw32-*|'') ;; *) rm -rf build-win ;; esac
-case "$(compiler_of build-win32)" in *i686-w64-mingw32-*|'') ;; *) rm -rf build-win32 ;; esac
-case "$(compiler_of build-win-native)" in *mingw32*) rm -rf build-win-native ;; esac
+forget() { rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"; }
+case "$(compiler_of build-win)" in *x86_64-w64-mingw32-*|'') ;; *) forget build-win ;; esac
+case "$(compiler_of build-win32)" in *i686-w64-mingw32-*|'') ;; *) forget build-win32 ;; esac
+case "$(compiler_of build-win-native)" in *mingw32*) forget build-win-native ;; esac
 configure() {  # folder cmake-options...
   local dir=$1
   shift
