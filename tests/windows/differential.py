@@ -239,11 +239,13 @@ def make_case(number: int, seed: int) -> Case:
         case.files[blocker] = b"in the way\r\n"
     if r.random() < 0.05:
         case.files["other.txt"] = b"not touched\r\n"
-    if r.random() < 0.05:
-        # Wildcards: one that matches a single file spelt in the same case,
-        # and one that matches nothing and is passed on unchanged.
+    if r.random() < 0.06:
+        # Wildcards: one that matches files spelt in the same case (two of
+        # them for "-??", taken in name order), and one that matches nothing
+        # and is passed on unchanged.
         case.files["-t3"] = b""
-        case.args += [r.choice(["-t?", "-t*"]), r.choice(["-q*", "*.nomatch", "/m?x"])]
+        case.files["-m1"] = b""
+        case.args += [r.choice(["-t?", "-t*", "-??"]), r.choice(["-q*", "*.nomatch", "/m?x"])]
     return case
 
 
