@@ -56,7 +56,9 @@ def micro(build, cpu, repetitions):
         check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
+        # With one repetition there is no median, only the run itself.
+        if b.get("aggregate_name") == "median" or (
+                repetitions < 2 and b.get("run_type") == "iteration"):
             medians[b["run_name"]] = b["real_time"]  # nanoseconds
     print("Micro-benchmarks (median of %d repetitions, ns per item)" % repetitions)
     print()
