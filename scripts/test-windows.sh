@@ -58,7 +58,7 @@ flock 9
 
 # Builds: the Windows programs, and the native program to compare with.
 # The tests are not built in the cross builds. A build folder set up with
-# another compiler is made anew, since CMake keeps the first one it found.
+# another compiler is configured anew, since CMake keeps the first one.
 compiler_of() { sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null; }
 forget() { rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"; }
 case "$(compiler_of build-win)" in *x86_64-w64-mingw32-*|'') ;; *) forget build-win ;; esac
@@ -110,8 +110,12 @@ python3 tests/e2e/run_cases.py --program "$root/build-win/segchain.exe" --launch
   -j "$jobs" tests/e2e/cases || failed=1
 
 # Both builds on the same generated selections.
+rm -rf build-win/differential-failures
 python3 tests/windows/differential.py --native build-win-native/segchain \
   --windows build-win/segchain.exe --launcher "$WINE" -j "$jobs" \
   --keep build-win/differential-failures || failed=1
 
+if [ "$failed" != 0 ]; then
+  echo "test-windows: FAILED (differential failures, if any, kept in build-win/differential-failures)"
+fi
 exit "$failed"
