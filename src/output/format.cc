@@ -170,7 +170,7 @@ char* fixed(char* out, double v, int decimals) {
   const uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;
   const int s = biased ? 1075 - biased : 1074;
   if (s <= 0) {
-    // 2^53 and above: a whole number of up to 309 digits.
+    // 2^52 and above: a whole number of up to 309 digits.
     const double magnitude = negative ? -v : v;
     return std::to_chars(out, out + kFixedMax - 1, magnitude,
                          std::chars_format::fixed, decimals)
@@ -186,6 +186,8 @@ char* fixed(char* out, double v, int decimals) {
     const U128 product = multiply(binary, scale);
     decimal = shift_right(product, s);
     const int rest = compare_with_half(product, s);
+    // To nearest; a tie goes to the even last digit printed, which is the
+    // integer part's last where there are no decimals.
     const uint64_t last = decimals ? decimal : whole;
     if (rest > 0 || (rest == 0 && (last & 1))) ++decimal;
     if (decimal == scale) {
