@@ -52,6 +52,12 @@ def main():
     if strace is None:
         print("crash points: SKIPPED, strace is not installed")
         return 0
+    probe = subprocess.run([strace, "-f", "-qq", "-o", os.devnull, "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if probe.returncode != 0:
+        print("crash points: SKIPPED, strace cannot trace here: %s"
+              % probe.stderr.decode(errors="replace").strip())
+        return 0
 
     rng = ex.rng_for(3)
     scenarios = [
