@@ -182,14 +182,27 @@ char* fixed(char* out, double v, int decimals) {
   uint64_t decimal = 0;
   const uint64_t binary = s < 64 ? m & ((uint64_t(1) << s) - 1) : m;
   // binary * scale < 2^93, so from s = 94 on the decimals round to zero.
-  if (binary != 0 && s < 94) {
+  // Whole numbers (binary 0) take the same road: that branch would be
+  // taken at random.
+  if (s < 94) {
     const U128 product = multiply(binary, scale);
-    decimal = shift_right(product, s);
-    const int rest = compare_with_half(product, s);
     // To nearest; a tie goes to the even last digit printed, which is the
     // integer part's last where there are no decimals.
-    const uint64_t last = decimals ? decimal : whole;
-    if (rest > 0 || (rest == 0 && (last & 1))) ++decimal;
+    bool up;
+    if (s < 64) {
+      // The common case, kept free of branches on the data.
+      decimal = (product.lo >> s) | (product.hi << (64 - s));
+      const uint64_t rest = product.lo & ((uint64_t(1) << s) - 1);
+      const uint64_t half = uint64_t(1) << (s - 1);
+      const uint64_t last = decimals ? decimal : whole;
+      up = (rest > half) | ((rest == half) & bool(last & 1));
+    } else {
+      decimal = shift_right(product, s);
+      const int rest = compare_with_half(product, s);
+      const uint64_t last = decimals ? decimal : whole;
+      up = rest > 0 || (rest == 0 && (last & 1));
+    }
+    decimal += up;
     if (decimal == scale) {
       decimal = 0;
       ++whole;

@@ -21,12 +21,10 @@
 namespace scan {
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
+// " \t\n\v\f\r": the blank, and the control characters 9 to 13.
+bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return unsigned(c - '0') <= 9; }
 
 // Value of a hexadecimal digit, or -1.
 int hex_digit(char c) {
@@ -43,17 +41,18 @@ constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+// Whether c is the given lower-case letter in either case.
+bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
 
 const char* skip_space(const char* s) {
   while (is_space(*s)) ++s;
   return s;
 }
 
-// Matches the lower-case word w against s in any case.
+// Matches the lower-case word w (letters only) against s in any case.
 bool starts_with_word(const char* s, const char* w) {
   for (; *w; ++s, ++w)
-    if (lower(*s) != *w) return false;
+    if (!is_letter(*s, *w)) return false;
   return true;
 }
 
@@ -65,7 +64,7 @@ bool magnitude_is_large(const char* p, const char* end, bool hexa) {
   const char exp_char = hexa ? 'p' : 'e';
   long scale = 0;
   bool seen_nonzero = false, after_dot = false;
-  for (; p < end && lower(*p) != exp_char; ++p) {
+  for (; p < end && !is_letter(*p, exp_char); ++p) {
     if (*p == '.') {
       after_dot = true;
     } else if (!seen_nonzero) {
@@ -131,7 +130,7 @@ const char* scan_integer(const char* s, int base, bool is_signed,
     any_digit = true;
     ++s;
     // glibc takes the "x" of a "0x" prefix even where no digit follows.
-    if (base == 16 && lower(*s) == 'x') ++s;
+    if (base == 16 && is_letter(*s, 'x')) ++s;
   }
   const uint64_t limit = is_signed ? (neg ? uint64_t(1) << 63
                                           : (uint64_t(1) << 63) - 1)
@@ -170,7 +169,7 @@ const char* collect_hex(const char* p) {
     else
       got_digit = true;
   }
-  if (got_digit && lower(*p) == 'p') {
+  if (got_digit && is_letter(*p, 'p')) {
     ++p;
     if (*p == '+' || *p == '-') ++p;
     while (is_digit(*p)) ++p;
@@ -192,17 +191,17 @@ const char* real(const char* s, double* out) {
   }
 
   // "nan" ends the number at once: a "(...)" after it is not read.
-  if (lower(*p) == 'n') {
+  if (is_letter(*p, 'n')) {
     if (!starts_with_word(p, "nan")) return nullptr;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     *out = neg ? -nan : nan;
     return p + 3;
   }
   // "inf", or "infinity" in full once the letter after "inf" is an "i".
-  if (lower(*p) == 'i') {
+  if (is_letter(*p, 'i')) {
     if (!starts_with_word(p, "inf")) return nullptr;
     p += 3;
-    if (lower(*p) == 'i') {
+    if (is_letter(*p, 'i')) {
       if (!starts_with_word(p, "inity")) return nullptr;
       p += 5;
     }
@@ -212,7 +211,7 @@ const char* real(const char* s, double* out) {
   }
 
   const char* const digits = p;
-  if (p[0] == '0' && lower(p[1]) == 'x') {
+  if (p[0] == '0' && is_letter(p[1], 'x')) {
     p = collect_hex(p);
     if (p == digits + 2) return nullptr;
     if (!convert(digits, p, true, neg, out)) return nullptr;
@@ -234,7 +233,7 @@ const char* real(const char* s, double* out) {
   }
   if (digit_count == 0) return nullptr;  // "" or ".": strtod reads nothing
   long exponent = 0;
-  if (lower(*p) == 'e') {
+  if (is_letter(*p, 'e')) {
     ++p;
     bool exp_neg = false;
     if (*p == '+' || *p == '-') exp_neg = *p++ == '-';
