@@ -7,8 +7,8 @@
    10 000 and 50 000 lines against the I/O floor (io_floor: the exchange
    file read twice, as many bytes as segchain's result written once,
    flushed and renamed), median
-   wall time over several runs, the ratio to the floor, peak memory and the
-   time per line.
+   wall time over several runs (the program and the floor in turn), the
+   median ratio of the pairs, peak memory and the time per line.
 
 Called by scripts/bench.sh, which builds the programs first.
 """
@@ -77,39 +77,69 @@ def launch(build, cpu, runs, source, rundir, program):
     return {k: float(v) for k, v in re.findall(r"(\w+)=([\d.]+)", line)}
 
 
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
 def whole(build, cpu, runs, sizes, workdir, sync):
     segchain = os.path.abspath(os.path.join(build, "segchain"))
     floor = [os.path.abspath(os.path.join(build, "bench", "io_floor"))] + (["--sync"] if sync else [])
     rundir = os.path.join(workdir, "run")
     os.makedirs(rundir, exist_ok=True)
-    rows = []
+    sources = {}
     for n in sizes:
-        source = os.path.join(workdir, f"exchange-{n}.txt")
-        with open(source, "wb") as f:
+        sources[n] = os.path.join(workdir, f"exchange-{n}.txt")
+        with open(sources[n], "wb") as f:
             subprocess.run([sys.executable, os.path.join(HERE, "make_exchange.py"), str(n)],
                            stdout=f, check=True)
-        run = launch(build, cpu, runs, source, rundir, [segchain])
-        base = launch(build, cpu, runs, source, rundir, floor + [str(int(run["out_bytes"]))])
-        rows.append((n, os.path.getsize(source), run, base))
-    print(f"Whole process (median of {runs} runs; files in {workdir})")
+    # Round by round every size, and in each the program and the floor in
+    # turn, so that all figures meet the same load of the machine; the
+    # ratio is the median of the pairs.
+    ours = {n: [] for n in sizes}
+    base = {n: [] for n in sizes}
+    for _ in range(runs):
+        for n in sizes:
+            ours[n].append(launch(build, cpu, 1, sources[n], rundir, [segchain]))
+            base[n].append(launch(build, cpu, 1, sources[n], rundir,
+                                  floor + [str(int(ours[n][-1]["out_bytes"]))]))
+    rows = []
+    for n in sizes:
+        a, b = ours[n], base[n]
+        rows.append({
+            "n": n, "size": os.path.getsize(sources[n]), "out": a[0]["out_bytes"],
+            "ms": median(r["median_us"] for r in a) / 1000,
+            "floor_ms": median(r["median_us"] for r in b) / 1000,
+            "ratio": median(x["median_us"] / y["median_us"] for x, y in zip(a, b)),
+            "cpu_ms": median(r["cpu_us"] for r in a) / 1000,
+            "floor_cpu_ms": median(r["cpu_us"] for r in b) / 1000,
+            "peak": max(r["peak_kib"] for r in a),
+            "floor_peak": max(r["peak_kib"] for r in b),
+        })
+    if 10000 in ours and 50000 in ours:
+        growth = median((x["median_us"] / 50000) / (y["median_us"] / 10000)
+                        for x, y in zip(ours[50000], ours[10000]))
+    else:
+        growth = None
+    print(f"Whole process (median of {runs} rounds, all sizes and the program and "
+          f"the floor in turn; files in {workdir})")
     print()
     print("| lines | input KiB | result KiB | segchain ms | floor ms | ratio "
           "| segchain CPU ms | floor CPU ms | peak KiB | floor peak KiB | us per line |")
     print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for n, size, run, base in rows:
-        print(f"| {n} | {size / 1024:.0f} | {run['out_bytes'] / 1024:.0f} "
-              f"| {run['median_us'] / 1000:.2f} | {base['median_us'] / 1000:.2f} "
-              f"| {run['median_us'] / base['median_us']:.2f} "
-              f"| {run['cpu_us'] / 1000:.2f} | {base['cpu_us'] / 1000:.2f} "
-              f"| {run['peak_kib']:.0f} | {base['peak_kib']:.0f} | {run['median_us'] / n:.3f} |")
+    for r in rows:
+        print(f"| {r['n']} | {r['size'] / 1024:.0f} | {r['out'] / 1024:.0f} "
+              f"| {r['ms']:.2f} | {r['floor_ms']:.2f} | {r['ratio']:.2f} "
+              f"| {r['cpu_ms']:.2f} | {r['floor_cpu_ms']:.2f} "
+              f"| {r['peak']:.0f} | {r['floor_peak']:.0f} | {1000 * r['ms'] / r['n']:.3f} |")
     print()
-    by = {n: run for n, _, run, _ in rows}
+    by = {r["n"]: r for r in rows}
     if 1000 in by and 50000 in by:
         print(f"peak memory 50 000 lines minus 1 000 lines: "
-              f"{by[50000]['peak_kib'] - by[1000]['peak_kib']:.0f} KiB")
-    if 10000 in by and 50000 in by:
-        growth = (by[50000]["median_us"] / 50000) / (by[10000]["median_us"] / 10000)
-        print(f"time per line, 50 000 lines over 10 000 lines: {growth:.2f}")
+              f"{by[50000]['peak'] - by[1000]['peak']:.0f} KiB")
+    if growth is not None:
+        print(f"time per line, 50 000 lines over 10 000 lines (median of the rounds): "
+              f"{growth:.2f}")
 
 
 def main():
