@@ -224,8 +224,10 @@ def check(outcome, host, reference, level):
         return problems  # the reference run fails too (the line limit)
 
     # A failed run: the message comes after whatever the options printed.
-    prefix = reference.stderr if reference.status == 0 else b""
-    message = outcome.stderr[len(prefix):] if outcome.stderr.startswith(prefix) else outcome.stderr
+    # (A Windows console ends its lines in CR LF.)
+    stderr = outcome.stderr.replace(b"\r\n", b"\n")
+    prefix = reference.stderr.replace(b"\r\n", b"\n") if reference.status == 0 else b""
+    message = stderr[len(prefix):] if stderr.startswith(prefix) else stderr
     if not outcome.stderr:
         problems.append("failed with status %d and nothing on standard error" % outcome.status)
     elif message not in FAILURE_MESSAGES:

@@ -14,6 +14,7 @@ with its message (see exchange.py).
 import argparse
 import concurrent.futures
 import os
+import shlex
 import sys
 import tempfile
 
@@ -50,7 +51,7 @@ def one_run(program, folder, host, name, args, fail_at):
     ex.prepare(folder, host, name)
     ops_file = folder.rstrip("/") + ".ops"
     env = dict(os.environ, SEGCHAIN_FAULT_AT=str(fail_at), SEGCHAIN_OPS_FILE=ops_file)
-    outcome = ex.run([program] + args, folder, env=env)
+    outcome = ex.run(program + args, folder, env=env)
     with open(ops_file) as f:
         ops = int(f.read())
     os.remove(ops_file)
@@ -60,9 +61,11 @@ def one_run(program, folder, host, name, args, fail_at):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--program", required=True, help="path of segchain_faulty")
+    ap.add_argument("--launcher", default="",
+                    help="words put before the program, e.g. a wine loader for a Windows build")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     opts = ap.parse_args()
-    program = os.path.abspath(opts.program)
+    program = shlex.split(opts.launcher) + [os.path.abspath(opts.program)]
 
     failures = 0
     passed = 0
