@@ -24,7 +24,10 @@ namespace {
 // " \t\n\v\f\r": the blank, and the control characters 9 to 13.
 bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
 
-bool is_digit(char c) { return unsigned(c - '0') <= 9; }
+// The value of a decimal digit; above 9 for any other character.
+unsigned digit_value(char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; }
+
+bool is_digit(char c) { return digit_value(c) <= 9; }
 
 // Value of a hexadecimal digit, or -1.
 int hex_digit(char c) {
@@ -222,12 +225,12 @@ const char* real(const char* s, double* out) {
   // digit was seen, a sign right after it, and its digits. On the way the
   // digits are gathered for the short exact path (up to 19 fit in 64 bits).
   uint64_t mantissa = 0;
-  while (is_digit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+  for (unsigned d; (d = digit_value(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
   long digit_count = p - digits;
   long decimals = 0;
   if (*p == '.') {
     const char* const point = ++p;
-    while (is_digit(*p)) mantissa = mantissa * 10 + unsigned(*p++ - '0');
+    for (unsigned d; (d = digit_value(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
     decimals = p - point;
     digit_count += decimals;
   }
