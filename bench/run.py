@@ -20,10 +20,11 @@ import re
 import subprocess
 import sys
 import tempfile
+from shutil import which
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# (what, fast benchmark, C library benchmark)
+# (what, fast benchmark, C library benchmark, the C library call)
 PAIRS = [
     ("read a record piece", "BM_ReadPiece_textfile", "BM_ReadPiece_fgets", "fgets"),
     ("scan a segment record", "BM_ScanSegment_fast", "BM_ScanSegment_sscanf", "sscanf"),
@@ -37,14 +38,9 @@ PAIRS = [
 
 
 def pinned(cmd, cpu):
-    if cpu is not None and shutil_which("taskset"):
+    if cpu is not None and which("taskset"):
         return ["taskset", "-c", str(cpu)] + cmd
     return cmd
-
-
-def shutil_which(name):
-    from shutil import which
-    return which(name)
 
 
 def micro(build, cpu, repetitions):
