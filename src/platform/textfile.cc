@@ -59,16 +59,13 @@ Piece read_piece(Reader& r, char* rec, std::size_t* len) {
     // Copy ordinary bytes in one go, up to a CR, an LF or the piece's end.
     std::size_t room = kPieceMax - n;
     std::size_t take = avail < room ? avail : room;
-    std::size_t k = 0;
-    bool line_end = false;
-    while (k < take) {
-      char c = p[k];
-      if (c == '\r') break;
-      ++k;
-      if (c == '\n') {
-        line_end = true;
-        break;
-      }
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', take));
+    std::size_t k = lf ? std::size_t(lf - p) + 1 : take;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', k));
+    bool line_end = lf != nullptr;
+    if (cr) {
+      k = std::size_t(cr - p);
+      line_end = false;
     }
     std::memcpy(rec + n, p, k);
     n += k;
@@ -96,18 +93,20 @@ bool open(Writer& w, const char* name) {
 
 void put(Writer& w, const char* s, std::size_t n) {
   while (n > 0) {
-    // Room for the longest expansion of one byte (LF to CR LF).
     if (sizeof w.buf - w.len < 2) drain(w);
-    std::size_t room = (sizeof w.buf - w.len) / 2;
-    std::size_t take = n < room ? n : room;
-    char* out = w.buf + w.len;
-    for (std::size_t i = 0; i < take; ++i) {
-      if (s[i] == '\n') *out++ = '\r';
-      *out++ = s[i];
+    std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR
+    const char* lf = static_cast<const char*>(std::memchr(s, '\n', n < room ? n : room));
+    std::size_t k = lf ? std::size_t(lf - s) : (n < room ? n : room);
+    std::memcpy(w.buf + w.len, s, k);
+    w.len += k;
+    s += k;
+    n -= k;
+    if (lf) {
+      w.buf[w.len++] = '\r';
+      w.buf[w.len++] = '\n';
+      ++s;
+      --n;
     }
-    w.len = std::size_t(out - w.buf);
-    s += take;
-    n -= take;
   }
 }
 

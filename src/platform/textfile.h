@@ -23,7 +23,7 @@ struct Reader {
   std::size_t end = 0;
   bool at_eof = false;  // the disk has no more bytes
   bool failed = false;  // a read failed
-  char buf[1 << 16];
+  char buf[1 << 14];
 };
 
 // Result of reading one piece.
@@ -39,7 +39,7 @@ struct Writer {
   disk::Handle h = disk::kNoFile;
   std::size_t len = 0;
   bool failed = false;  // a write failed; sticky until close
-  char buf[1 << 16];
+  char buf[1 << 14];
 };
 
 bool open(Writer& w, const char* name);
