@@ -1,9 +1,25 @@
 #include "output/writers.h"
 
+#include <cstring>
+
 #include "output/format.h"
 #include "platform/textfile.h"
 
 namespace {
+
+static_assert(sizeof(PointText::text) >= 2 * (format::kFixedMax + 1),
+              "room for the text of a point");
+
+// Same double, bit for bit: -0.0 and 0.0 are written differently.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Writes " x y" of a point.
+char* put_point(char* p, double x, double y) {
+  *p++ = ' ';
+  p = format::fixed(p, x, 12);
+  *p++ = ' ';
+  return format::fixed(p, y, 12);
+}
 
 // One record is composed in a fixed buffer and appended with one write.
 constexpr int kRecordMax = 4 * (format::kFixedMax + 1) + 2;
@@ -18,11 +34,20 @@ char* put_text(char* out, const char* s) {
 void Sen(RunState& st, double x1, double y1, double x2, double y2) {
   char rec[kRecordMax];
   char* p = rec;
-  const double v[4] = {x1, y1, x2, y2};
-  for (double d : v) {
-    *p++ = ' ';
-    p = format::fixed(p, d, 12);
+  PointText& last = st.last_end;
+  if (last.valid && same_bits(last.x, x1) && same_bits(last.y, y1)) {
+    std::memcpy(p, last.text, last.len);
+    p += last.len;
+  } else {
+    p = put_point(p, x1, y1);
   }
+  char* const end_point = p;
+  p = put_point(p, x2, y2);
+  last.valid = true;
+  last.x = x2;
+  last.y = y2;
+  last.len = unsigned(p - end_point);
+  std::memcpy(last.text, end_point, last.len);
   *p++ = ' ';
   *p++ = '\n';
   text::put(*st.fpw, rec, std::size_t(p - rec));

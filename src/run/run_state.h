@@ -13,6 +13,17 @@ struct Segment {
   double x1, y1, x2, y2;
 };
 
+// The text " x y" of the end point of the last segment record written. A
+// chain's records mostly start where the one before ended, so the segment
+// writer reuses this text instead of formatting the same numbers again.
+struct PointText {
+  bool valid = false;
+  double x = 0.0;
+  double y = 0.0;
+  unsigned len = 0;
+  char text[2 * 325];
+};
+
 // No value captured yet, in GROUPi, LAYERi, TYPEi and COLORi.
 constexpr int kNotCaptured = 20;
 
@@ -46,6 +57,9 @@ struct RunState {
   double ILINEy2 = 0.0;
   Segment ln1{0.0, 0.0, 0.0, 0.0};  // previous segment of the chain
   Segment ln2{0.0, 0.0, 0.0, 0.0};  // incoming segment
+
+  // Output.
+  PointText last_end;  // end point of the last segment record written
 
   // Trace: printed by the end-of-run lines; nothing advances it.
   int stepcnt = 0;
