@@ -29,11 +29,10 @@ def scenarios():
     # Larger than the program's file buffers several times over, so that
     # reads and writes fail in the middle of the file as well.
     large = ex.selection(rng, 6000)
-    # A CR LF whose CR is the last byte of the program's first read (its
-    # buffer holds 64 KiB), so that the next read, which may fail, must
-    # tell a line end from a lone CR.
-    first = b"ci " + b"x" * (65535 - 3)
-    straddling = first + b"\r\n" + ex.selection(rng, 300)
+    # A record of lone CRs longer than the program's read buffer (whatever
+    # its size, up to 64 KiB): some read then comes while a CR is the last
+    # byte buffered, and must tell a line end from a lone CR, or fail.
+    lone_crs = b"zz" + b"\r" * 70000 + b"\r\n" + ex.selection(rng, 300)
     return [
         ("mixed records, level 0", small, ex.EXCHANGE, [], 0),
         ("several buffers, marker mode, level 0", large, ex.EXCHANGE, ["/m1"], 0),
@@ -41,7 +40,7 @@ def scenarios():
         ("level 1 comment lines", small, ex.EXCHANGE, ["-t1"], 1),
         ("level 2 trace", small, ex.EXCHANGE, ["/t2"], 2),
         ("level 4 with an illegal option", large, ex.EXCHANGE, ["/t4", "/x"], 4),
-        ("CR LF across the read buffers, level 0", straddling, ex.EXCHANGE, [], 0),
+        ("lone CRs across the read buffers, level 0", lone_crs, ex.EXCHANGE, [], 0),
         ("empty exchange file, level 0", b"", ex.EXCHANGE, [], 0),
         ("over the line limit", b"ci 0 0 1\r\n" * 50001, ex.EXCHANGE, [], 0),
     ]
