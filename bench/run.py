@@ -109,8 +109,11 @@ def whole(build, cpu, runs, sizes, workdir, sync):
             "ratio": median(x["median_us"] / y["median_us"] for x, y in zip(a, b)),
             "cpu_ms": median(r["cpu_us"] for r in a) / 1000,
             "floor_cpu_ms": median(r["cpu_us"] for r in b) / 1000,
-            "peak": max(r["peak_kib"] for r in a),
-            "floor_peak": max(r["peak_kib"] for r in b),
+            # A run's peak varies by tens of KiB with where the loader
+            # places things; the median of the rounds shows what the file
+            # size does to it.
+            "peak": median(r["peak_kib"] for r in a),
+            "floor_peak": median(r["peak_kib"] for r in b),
         })
     if 10000 in ours and 50000 in ours:
         growth = median((x["median_us"] / 50000) / (y["median_us"] / 10000)
@@ -131,7 +134,7 @@ def whole(build, cpu, runs, sizes, workdir, sync):
     print()
     by = {r["n"]: r for r in rows}
     if 1000 in by and 50000 in by:
-        print(f"peak memory 50 000 lines minus 1 000 lines: "
+        print(f"peak memory (median of the rounds) 50 000 lines minus 1 000 lines: "
               f"{by[50000]['peak'] - by[1000]['peak']:.0f} KiB")
     if growth is not None:
         print(f"time per line, 50 000 lines over 10 000 lines (median of the rounds): "
