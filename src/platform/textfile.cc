@@ -40,8 +40,9 @@ bool open(Reader& r, const char* name) {
 Piece read_piece(Reader& r, char* rec, std::size_t* len) {
   std::size_t n = 0;
   while (n < kPieceMax) {
-    // Two bytes are needed to tell a CR LF from a lone CR.
-    if (r.end - r.pos < 2 && !r.at_eof && !r.failed) refill(r);
+    // Two bytes are needed to tell a CR LF from a lone CR; a read may
+    // deliver fewer than asked for, so read until they are there.
+    while (r.end - r.pos < 2 && !r.at_eof && !r.failed) refill(r);
     if (r.pos == r.end) break;
     const char* p = r.buf + r.pos;
     std::size_t avail = r.end - r.pos;

@@ -56,6 +56,7 @@ TEST(TextReader, CutsTranslatedPieces) {
       {"LF alone stays", "ab\ncd", {"ab\n", "cd"}},
       {"lone CR is an ordinary byte", "a\rb\r\r\n", {"a\rb\r\n"}},
       {"CR at the end of the file", "ab\r", {"ab\r"}},
+      {"a file of one CR", "\r", {"\r"}},
       {"Ctrl-Z and NUL are ordinary bytes", std::string("a\x1a\0b\r\nc", 7),
        {std::string("a\x1a\0b\n", 5), "c"}},
       {"253 bytes and CR LF fit one piece", a253 + "\r\n", {a253 + "\n"}},
@@ -79,6 +80,23 @@ TEST(TextReader, CrLfAcrossTheBufferBoundary) {
   bytes += std::string(fill, 'y') + "\r\nz";
   want.push_back(std::string(fill, 'y') + "\n");
   want.push_back("z");
+  EXPECT_EQ(pieces_of(bytes), want);
+}
+
+TEST(TextReader, LoneCrAfterAFullBuffer) {
+  // The file's last byte, a CR, is the first byte of a new disk read.
+  const std::size_t chunk = sizeof(text::Reader::buf);
+  std::string bytes;
+  std::vector<std::string> want;
+  while (bytes.size() + 100 <= chunk) {
+    bytes += std::string(99, 'x') + "\n";
+    want.push_back(std::string(99, 'x') + "\n");
+  }
+  const std::size_t fill = chunk - bytes.size() - 1;
+  bytes += std::string(fill, 'y') + "\n\r";
+  want.push_back(std::string(fill, 'y') + "\n");
+  want.push_back("\r");
+  ASSERT_EQ(bytes.size(), chunk + 1);
   EXPECT_EQ(pieces_of(bytes), want);
 }
 
