@@ -54,6 +54,7 @@ fi
 python3 tests/kill/run_kills.py --program "$program" --kills "$kills"
 command -v strace >/dev/null || apt_install strace || true
 python3 tests/kill/run_crash_points.py --program "$program"
+python3 tests/kill/run_crash_points.py --program "$program" --host-name jwc_temp.txt
 python3 tests/disk/run_full_disk.py --program "$program"
 
 # ---------------------------------------------------------------- fuzzing

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/disk_sys.h"
 #include "platform/names.h"
@@ -51,9 +52,11 @@ bool flush(Handle h) { return ::fsync(h) == 0; }
 bool close(Handle h) { return ::close(h) == 0; }
 
 bool rename(const char* from, const char* to) {
-  // The host's rename never replaces an existing file, whatever its case.
+  // The host's rename never replaces another file, whatever the case of
+  // its name; a file may take another case of its own name.
   char existing[256];
-  if (names::find(to, existing, sizeof existing)) return false;
+  if (names::find(to, existing, sizeof existing) && std::strcmp(existing, from) != 0)
+    return false;
   return std::rename(from, to) == 0;
 }
 

@@ -42,21 +42,14 @@ void on_argument(const char* word, void* ctx) {
 }
 
 // Gives the exchange file its name in upper case, whatever case the host
-// used, through two intermediate names. The file is never left under an
-// intermediate name: if a later step fails it goes straight to its final
-// name, or back to the name it had. A file that already bears the name
-// keeps it without being renamed at all, so that no moment of the run
-// finds it under another name.
+// used, in one renaming: at no moment of the run, a killed one included,
+// is the host's content under any other name than the exchange file's.
+// A failing renaming is silent: the run goes on under the name found.
 void rename_exchange_file() {
-  char first[256];
-  if (!names::find(kExchangeFile, first, sizeof first)) return;
-  if (std::strcmp(first, kExchangeFile) == 0) return;
-  if (!disk::rename(first, kRenameFirst)) return;
-  if (!disk::rename(kRenameFirst, kRenameSecond)) {
-    if (!disk::rename(kRenameFirst, kExchangeFile)) disk::rename(kRenameFirst, first);
-    return;
-  }
-  if (!disk::rename(kRenameSecond, kExchangeFile)) disk::rename(kRenameSecond, first);
+  char found[256];
+  if (!names::find(kExchangeFile, found, sizeof found)) return;
+  if (std::strcmp(found, kExchangeFile) == 0) return;
+  disk::rename(found, kExchangeFile);
 }
 
 // Ends a run that failed after the work file was opened.

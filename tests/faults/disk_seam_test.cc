@@ -157,4 +157,13 @@ TEST_F(Disk, RenameNeverReplacesWhateverTheCaseButReplaceDoes) {
   EXPECT_FALSE(exists("B"));
 }
 
+TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
+  disk::Handle h = disk::open_write("jwc_temp.txt");
+  ASSERT_TRUE(disk::close(h));
+  EXPECT_TRUE(disk::rename("jwc_temp.txt", "JWC_TEMP.TXT"));
+  EXPECT_TRUE(exists("JWC_TEMP.TXT"));
+  EXPECT_FALSE(exists("jwc_temp.txt"));
+  EXPECT_TRUE(disk::remove("JWC_TEMP.TXT"));
+}
+
 }  // namespace
