@@ -127,12 +127,6 @@ U128 multiply(uint64_t a, uint64_t b) {
 #endif
 }
 
-// x >> s for 0 < s < 128.
-uint64_t shift_right(U128 x, int s) {
-  if (s >= 64) return x.hi >> (s - 64);
-  return (x.lo >> s) | (x.hi << (64 - s));
-}
-
 // x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above (0 < s < 128).
 int compare_with_half(U128 x, int s) {
   uint64_t hi, lo, half_hi, half_lo;
@@ -204,7 +198,7 @@ char* fixed(char* out, double v, int decimals) {
       const uint64_t last = decimals ? decimal : whole;
       up = (rest > half) | ((rest == half) & bool(last & 1));
     } else {
-      decimal = shift_right(product, s);
+      decimal = product.hi >> (s - 64);
       const int rest = compare_with_half(product, s);
       const uint64_t last = decimals ? decimal : whole;
       up = rest > 0 || (rest == 0 && (last & 1));

@@ -73,7 +73,9 @@ TEST(FormatFixed, RoundsExactTiesAsTheCLibrary) {
   std::mt19937_64 rng(1222);
   for (int d = 0; d <= 12; ++d) {
     for (int i = 0; i < 4000; ++i) {
-      const int64_t odd = int64_t(rng() % (uint64_t(1) << (40 - d))) * 2 + 1;
+      // The smallest ties (2^-(d+1) and 3 * 2^-(d+1)) first: their binary
+      // fractions reach past 64 bits.
+      const int64_t odd = i < 2 ? 2 * i + 1 : int64_t(rng() % (uint64_t(1) << (40 - d))) * 2 + 1;
       const double tie = std::ldexp(double(odd), -(d + 1)) * (i % 2 ? -1 : 1);
       for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2 * tie)})
         ASSERT_EQ(ours_fixed(v, d), glibc_fixed(v, d)) << "%." << d << "f of " << std::hexfloat << v;

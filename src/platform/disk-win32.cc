@@ -8,8 +8,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/disk_sys.h"
+#include "platform/names.h"
 
 namespace disk::sys {
 
@@ -45,10 +47,32 @@ bool flush(Handle h) { return ::_commit(h) == 0; }
 
 bool close(Handle h) { return ::_close(h) == 0; }
 
+namespace {
+
+// Whether the directory spells `name` exactly so.
+bool spelt_exactly(const char* name) {
+  char found[MAX_PATH];
+  return names::find(name, found, sizeof found) && std::strcmp(found, name) == 0;
+}
+
+}  // namespace
+
 // Without MOVEFILE_REPLACE_EXISTING the move fails where the target exists;
 // the file system compares names without regard to case, so a target that
-// differs from an existing file only in case exists too.
-bool rename(const char* from, const char* to) { return MoveFileExA(from, to, 0) != 0; }
+// differs from another file only in case exists too, while a file may move
+// to another case of its own name. Some file systems (wine's, on a disk
+// that keeps case) report that move done and keep the old case: the file
+// then goes there through a temporary name.
+bool rename(const char* from, const char* to) {
+  if (!MoveFileExA(from, to, 0)) return false;
+  if (_stricmp(from, to) != 0 || spelt_exactly(to)) return true;
+  char via[MAX_PATH];
+  if (std::snprintf(via, sizeof via, "%s~", to) >= int(sizeof via)) return false;
+  if (!MoveFileExA(from, via, 0)) return false;
+  if (MoveFileExA(via, to, 0)) return true;
+  MoveFileExA(via, from, 0);
+  return false;
+}
 
 bool replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

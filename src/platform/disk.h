@@ -26,8 +26,9 @@ bool write(Handle h, const char* buf, std::size_t n);
 // Puts what was written on stable storage; false on error.
 bool flush(Handle h);
 bool close(Handle h);
-// Renames as the host's platform does: fails where the target exists
-// (names compared without regard to ASCII case).
+// Renames as the host's platform does: fails where another file bears the
+// target name (names compared without regard to ASCII case); a file may
+// take another case of its own name.
 bool rename(const char* from, const char* to);
 // Puts `from` in place of `to` in one step, replacing `to` if it exists.
 bool replace(const char* from, const char* to);

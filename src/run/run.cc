@@ -41,30 +41,15 @@ void on_argument(const char* word, void* ctx) {
   if (word[0] == '-' || word[0] == '/') opt(*static_cast<RunState*>(ctx), word);
 }
 
-// Whether the exchange file bears its name exactly, in upper case.
-bool has_exact_name() {
-  char name[256];
-  return names::find(kExchangeFile, name, sizeof name) && std::strcmp(name, kExchangeFile) == 0;
-}
-
 // Gives the exchange file its name in upper case, whatever case the host
-// used, in one renaming, so that at no moment of the run, a killed one
-// included, is the host's content under another name. Some file systems
-// keep the old case when a file is renamed to another case of its own
-// name; there the file goes on through an intermediate name, the first
-// that is free, and back to the name it had if the last step fails. A
-// failing renaming is silent: the run goes on under the name the file has.
+// used, in one renaming: at no moment of the run, a killed one included,
+// is the host's content under another name. A failing renaming is silent:
+// the run goes on under the name the file has.
 void rename_exchange_file() {
   char found[256];
   if (!names::find(kExchangeFile, found, sizeof found)) return;
   if (std::strcmp(found, kExchangeFile) == 0) return;
-  if (!disk::rename(found, kExchangeFile) || has_exact_name()) return;
-  const char* const intermediate[] = {kRenameFirst, kRenameSecond};
-  for (const char* via : intermediate) {
-    if (!disk::rename(found, via)) continue;
-    if (!disk::rename(via, kExchangeFile)) disk::rename(via, found);
-    return;
-  }
+  disk::rename(found, kExchangeFile);
 }
 
 // Ends a run that failed after the work file was opened.

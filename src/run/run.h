@@ -5,9 +5,6 @@
 // File names, all in the current directory.
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kWorkFile = "JWC_TEMP.$$$";
-// Intermediate names, where renaming cannot change the case of a name alone.
-constexpr const char* kRenameFirst = "JWC_x2x2.$$";
-constexpr const char* kRenameSecond = "JWC_x2x2.$$$";
 
 // The most lines an exchange file may have.
 constexpr unsigned kLineLimit = 50000;
