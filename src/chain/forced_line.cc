@@ -154,6 +154,9 @@ void FORCED_LINE(RunState& st) {
 
 void FORCED_LINE_finish(RunState& st) {
   if (st.iLine_cnt == 0 || st.Ren_cnt != 0) return;
+  // A last line of the input without a line end would take the segment
+  // record in as part of itself: end that line first.
+  if (!st.fpw->line_start) text::put(*st.fpw, "\n", 1);
   marker(st);
   Sen_ln(st, st.ln1);
   st.Ren_cnt += 1;

@@ -10,5 +10,5 @@ void FORCED_LINE(RunState& st);
 void ACOPY4(Segment& dst, const Segment& src);
 
 // After the pass: writes the first segment if it is still held unwritten,
-// so that a lone selected segment is not lost.
+// so that a lone selected segment is not lost, on a line of its own.
 void FORCED_LINE_finish(RunState& st);

@@ -89,10 +89,12 @@ bool open(Writer& w, const char* name) {
   w.h = disk::open_write(name);
   w.len = 0;
   w.failed = false;
+  w.line_start = true;
   return w.h != disk::kNoFile;
 }
 
 void put(Writer& w, const char* s, std::size_t n) {
+  if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
     if (sizeof w.buf - w.len < 2) drain(w);
     std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR

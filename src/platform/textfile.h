@@ -38,7 +38,8 @@ bool close(Reader& r);
 struct Writer {
   disk::Handle h = disk::kNoFile;
   std::size_t len = 0;
-  bool failed = false;  // a write failed; sticky until close
+  bool failed = false;      // a write failed; sticky until close
+  bool line_start = true;   // nothing written yet, or the last byte was LF
   char buf[1 << 14];
 };
 
