@@ -28,6 +28,22 @@ bool drain(Writer& w) {
   return !w.failed;
 }
 
+// Appends bytes that are already in the disk's form, untranslated.
+void put_bytes(Writer& w, const char* s, std::size_t n) {
+  while (n > 0) {
+    if (w.len == sizeof w.buf) drain(w);
+    const std::size_t room = sizeof w.buf - w.len;
+    const std::size_t take = n < room ? n : room;
+    std::memcpy(w.buf + w.len, s, take);
+    w.len += take;
+    s += take;
+    n -= take;
+  }
+}
+
+// Pieces of a line of `len` translated bytes.
+long pieces(std::size_t len) { return long((len + kPieceMax - 1) / kPieceMax); }
+
 }  // namespace
 
 bool open(Reader& r, const char* name) {
@@ -77,6 +93,40 @@ Piece read_piece(Reader& r, char* rec, std::size_t* len) {
   *len = n;
   if (r.failed) return Piece::error;
   return n > 0 ? Piece::ok : Piece::end;
+}
+
+Piece copy_counting(Reader& r, Writer& w, long limit, long* count) {
+  // Reading turns CR LF into LF and writing turns LF into CR LF, so the
+  // copy is the file with each LF that has no CR before it given one. A
+  // line's pieces follow from its translated length.
+  long n = 0;
+  std::size_t line = 0;  // bytes of the line so far, a CR before the LF included
+  bool cr = false;       // the last byte of the line so far is a CR
+  while (n <= limit) {
+    if (r.pos == r.end) {
+      refill(r);
+      if (r.pos == r.end) break;
+    }
+    const char* p = r.buf + r.pos;
+    const std::size_t avail = r.end - r.pos;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', avail));
+    const std::size_t k = lf ? std::size_t(lf - p) : avail;
+    put_bytes(w, p, k);
+    if (k > 0) cr = p[k - 1] == '\r';
+    line += k;
+    r.pos += k;
+    if (!lf) continue;
+    // The LF ends the line; a CR before it and the LF give one byte.
+    put_bytes(w, cr ? "\n" : "\r\n", cr ? 1 : 2);
+    n += pieces(cr ? line : line + 1);
+    ++r.pos;
+    line = 0;
+    cr = false;
+  }
+  n += pieces(line);
+  *count = n <= limit ? n : limit + 1;
+  if (r.failed) return Piece::error;
+  return Piece::end;
 }
 
 bool close(Reader& r) {

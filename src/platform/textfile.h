@@ -35,6 +35,14 @@ bool open(Reader& r, const char* name);
 Piece read_piece(Reader& r, char* rec, std::size_t* len);
 bool close(Reader& r);
 
+struct Writer;
+
+// Copies the rest of `r` into `w` as read_piece and put would, piece by
+// piece, but in whole runs of bytes, and counts the pieces. Stops at the
+// end of the line on which the count passes `limit`; the count is then
+// limit + 1. Piece::error when a read failed, else Piece::end.
+Piece copy_counting(Reader& r, Writer& w, long limit, long* count);
+
 struct Writer {
   disk::Handle h = disk::kNoFile;
   std::size_t len = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,63 @@ TEST(TextReader, LoneCrAfterAFullBuffer) {
   want.push_back("\r");
   ASSERT_EQ(bytes.size(), chunk + 1);
   EXPECT_EQ(pieces_of(bytes), want);
+}
+
+// The counting copy must count and copy exactly as reading piece by piece
+// and writing each piece does, over files of every shape: long lines, CR
+// LF, lone CRs, and line ends across the disk reads.
+TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
+  std::mt19937 rng(2026);
+  const char alphabet[] = {'a', 'a', 'a', 'a', '\r', '\n', '\0', '\x1a'};
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t size = round % 10 == 0 ? 40000 + rng() % 20000 : rng() % 3000;
+    const int long_lines = round % 3;
+    std::string bytes;
+    while (bytes.size() < size) {
+      if (long_lines && rng() % 50 == 0) bytes += std::string(200 + rng() % 600, 'b');
+      // Lines of 253 to 256 bytes: one or two pieces, by their line end.
+      if (long_lines && rng() % 50 == 0)
+        bytes += std::string(252 + rng() % 4, 'c') + (rng() % 2 ? "\r\n" : "\n");
+      bytes += alphabet[rng() % sizeof alphabet];
+    }
+    const long limit = round % 4 == 0 ? long(rng() % 40) : 50000;
+
+    const std::string in_path = scratch_file("copy_in");
+    write_bytes(in_path, bytes);
+    static text::Reader r;
+    static text::Writer w;
+
+    // Piece by piece, as the pass reads.
+    const std::string slow_path = scratch_file("copy_slow");
+    ASSERT_TRUE(text::open(r, in_path.c_str()));
+    ASSERT_TRUE(text::open(w, slow_path.c_str()));
+    char rec[text::kPieceBuffer];
+    std::size_t len = 0;
+    long slow_count = 0;
+    while (slow_count <= limit && text::read_piece(r, rec, &len) == text::Piece::ok) {
+      ++slow_count;
+      text::put(w, rec, len);
+    }
+    ASSERT_TRUE(text::close(w, false));
+    text::close(r);
+
+    const std::string fast_path = scratch_file("copy_fast");
+    ASSERT_TRUE(text::open(r, in_path.c_str()));
+    ASSERT_TRUE(text::open(w, fast_path.c_str()));
+    long fast_count = -1;
+    EXPECT_EQ(text::copy_counting(r, w, limit, &fast_count), text::Piece::end);
+    ASSERT_TRUE(text::close(w, false));
+    text::close(r);
+
+    EXPECT_EQ(fast_count, slow_count) << "round " << round;
+    // Past the limit the copy is cut at different places; it is not used.
+    if (slow_count <= limit) {
+      EXPECT_EQ(read_bytes(fast_path), read_bytes(slow_path)) << "round " << round;
+    }
+    std::remove(in_path.c_str());
+    std::remove(slow_path.c_str());
+    std::remove(fast_path.c_str());
+  }
 }
 
 TEST(TextWriter, WritesEveryLineFeedAsCrLf) {

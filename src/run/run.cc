@@ -72,20 +72,9 @@ CopyResult Tcopy(const char* src, const char* dst) {
     text::close(in);
     return {false, 0, kExitCopyFailed};
   }
-  char rec[text::kPieceBuffer];
-  std::size_t len = 0;
   long count = 0;
-  bool read_failed = false;
-  while (count <= long(kLineLimit)) {
-    const text::Piece got = text::read_piece(in, rec, &len);
-    if (got == text::Piece::end) break;
-    if (got == text::Piece::error) {
-      read_failed = true;
-      break;
-    }
-    ++count;
-    text::put(out, rec, len);
-  }
+  const bool read_failed =
+      text::copy_counting(in, out, long(kLineLimit), &count) == text::Piece::error;
   const bool written = text::close(out, false);
   text::close(in);
   if (read_failed) {
