@@ -6,3 +6,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The benchmarks are measurements, not tests; build them so that they keep
+# compiling.
+cmake -S . -B build-bench-check -DCMAKE_BUILD_TYPE=Release -DSEGCHAIN_BENCH=ON \
+  -DSEGCHAIN_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build build-bench-check -j "$jobs" --target micro_bench io_floor bench_launch >/dev/null
+echo "benchmarks: built"
