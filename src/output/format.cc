@@ -127,23 +127,13 @@ U128 multiply(uint64_t a, uint64_t b) {
 #endif
 }
 
-// x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above (0 < s < 128).
+// x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above
+// (64 <= s < 128, where the fraction reaches past the low half).
 int compare_with_half(U128 x, int s) {
-  uint64_t hi, lo, half_hi, half_lo;
-  if (s > 64) {
-    hi = x.hi & ((uint64_t(1) << (s - 64)) - 1);
-    lo = x.lo;
-  } else {
-    hi = 0;
-    lo = s == 64 ? x.lo : x.lo & ((uint64_t(1) << s) - 1);
-  }
-  if (s - 1 >= 64) {
-    half_hi = uint64_t(1) << (s - 1 - 64);
-    half_lo = 0;
-  } else {
-    half_hi = 0;
-    half_lo = uint64_t(1) << (s - 1);
-  }
+  const uint64_t hi = s == 64 ? 0 : x.hi & ((uint64_t(1) << (s - 64)) - 1);
+  const uint64_t lo = x.lo;
+  const uint64_t half_hi = s == 64 ? 0 : uint64_t(1) << (s - 65);
+  const uint64_t half_lo = s == 64 ? uint64_t(1) << 63 : 0;
   if (hi != half_hi) return hi < half_hi ? -1 : 1;
   if (lo != half_lo) return lo < half_lo ? -1 : 1;
   return 0;
