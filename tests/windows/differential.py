@@ -31,6 +31,9 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import run_cases  # noqa: E402  (the folder listing of the end-to-end runner)
+
 TIMEOUT_SECONDS = 60
 EXCHANGE = "JWC_TEMP.TXT"
 WORK = "JWC_TEMP.$$$"
@@ -272,15 +275,7 @@ def run_in(command: list[str], case: Case, env: dict[str, str]) -> Outcome:
             status, out, err = proc.returncode, proc.stdout, proc.stderr
         except subprocess.TimeoutExpired:
             status, out, err = -999, b"", b"timed out"
-        files: dict[str, bytes | None] = {}
-        for name in sorted(os.listdir(scratch)):
-            path = os.path.join(scratch, name)
-            if os.path.isfile(path) and not os.path.islink(path):
-                with open(path, "rb") as f:
-                    files[name] = f.read()
-            else:
-                files[name] = None
-        return Outcome(status, out, err, files)
+        return Outcome(status, out, err, run_cases.leftover_files(scratch))
 
 
 def short(data: bytes | None, at: int = 0) -> str:
