@@ -13,9 +13,6 @@ namespace disk {
 using Handle = int;
 constexpr Handle kNoFile = -1;
 
-// The kinds of operation, as the fault seam counts them.
-enum class Op { open, read, write, flush, close, rename, remove };
-
 Handle open_read(const char* name);
 // Creates the file, or empties it when it exists.
 Handle open_write(const char* name);
