@@ -64,13 +64,9 @@ def main():
         umount(mnt)
 
         for title, host, args, level in selections:
-            ref_folder = os.path.join(tmp, "ref")
-            ex.prepare(ref_folder, host)
-            reference = ex.run([program] + args, ref_folder)
-            result = ex.result_of(reference, level)
-            if reference.status != 0 or result is None:
-                print("FAIL %s: the reference run fails (status %d, stderr %r)"
-                      % (title, reference.status, reference.stderr))
+            reference, result = ex.reference_run(
+                [program] + args, os.path.join(tmp, "ref"), host, level, title)
+            if reference is None:
                 failed += 1
                 continue
             s, r = pages(len(host)), pages(len(result))

@@ -48,6 +48,9 @@ class Case:
 
 # ---------------------------------------------------------------- parsing
 
+SIMPLE_ESCAPES = {"\\": b"\\", "r": b"\r", "n": b"\n", "t": b"\t"}
+
+
 def read_escapes(line: str, where: str) -> tuple[bytes, bool]:
     """Turns one section line into bytes; the flag tells whether the line
     keeps its line end (a backslash at the very end removes it)."""
@@ -63,17 +66,8 @@ def read_escapes(line: str, where: str) -> tuple[bytes, bool]:
         if i + 1 == n:
             return bytes(out), False
         nxt = line[i + 1]
-        if nxt == "\\":
-            out += b"\\"
-            i += 2
-        elif nxt == "r":
-            out += b"\r"
-            i += 2
-        elif nxt == "n":
-            out += b"\n"
-            i += 2
-        elif nxt == "t":
-            out += b"\t"
+        if nxt in SIMPLE_ESCAPES:
+            out += SIMPLE_ESCAPES[nxt]
             i += 2
         elif nxt == "x":
             digits = line[i + 2:i + 4]
@@ -283,12 +277,17 @@ def leftover_files(folder: str) -> dict[str, bytes | None]:
     return left
 
 
+def write_files(folder: str, files) -> None:
+    """Writes (name, bytes) pairs into the folder."""
+    for name, data in files:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
     problems: list[str] = []
     with tempfile.TemporaryDirectory(prefix="segchain-e2e-") as scratch:
-        for name, data in case.files:
-            with open(os.path.join(scratch, name), "wb") as f:
-                f.write(data)
+        write_files(scratch, case.files)
         try:
             proc = subprocess.run(command + case.args, cwd=scratch, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

@@ -186,6 +186,19 @@ def result_of(reference, level):
     return reference.files.get(EXCHANGE if level == 0 else WORK)
 
 
+def reference_run(command, folder, host, level, title, name=EXCHANGE):
+    """Runs a selection unfaulted; gives its outcome and whole result, or
+    (None, None) after saying why the reference run fails."""
+    prepare(folder, host, name)
+    reference = run(command, folder)
+    result = result_of(reference, level)
+    if reference.status != 0 or result is None:
+        print("FAIL %s: the reference run fails (status %d, stderr %r)"
+              % (title, reference.status, reference.stderr))
+        return None, None
+    return reference, result
+
+
 # --------------------------------------------------------------- invariant
 
 def check(outcome, host, reference, level):

@@ -70,12 +70,9 @@ def main():
         folder = os.path.join(tmp, "run")
         log = os.path.join(tmp, "calls")
         for title, host, args, level in scenarios:
-            ex.prepare(folder, host, opts.host_name)
-            reference = ex.run([program] + args, folder)
-            result = ex.result_of(reference, level)
-            if reference.status != 0 or result is None:
-                print("FAIL %s: the reference run fails (status %d, stderr %r)"
-                      % (title, reference.status, reference.stderr))
+            reference, result = ex.reference_run(
+                [program] + args, folder, host, level, title, opts.host_name)
+            if reference is None:
                 failed += 1
                 continue
             # The calls of one run, by kind.

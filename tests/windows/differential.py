@@ -265,9 +265,7 @@ def special_cases(start: int) -> list[Case]:
 
 def run_in(command: list[str], case: Case, env: dict[str, str]) -> Outcome:
     with tempfile.TemporaryDirectory(prefix="segchain-diff-") as scratch:
-        for name, data in case.files.items():
-            with open(os.path.join(scratch, name), "wb") as f:
-                f.write(data)
+        run_cases.write_files(scratch, case.files.items())
         try:
             proc = subprocess.run(command + case.args, cwd=scratch, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
