@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -107,16 +108,16 @@ text::Writer g_writer;
 
 void BM_ReadPiece_textfile(benchmark::State& state) {
   const char* name = record_file();
-  char rec[text::kPieceBuffer];
-  std::size_t len;
+  std::string_view piece;
   if (!text::open(g_reader, name)) state.SkipWithError("open failed");
   for (auto _ : state) {
-    if (text::read_piece(g_reader, rec, &len) != text::Piece::ok) {
+    if (text::read_piece(g_reader, &piece) != text::Piece::ok) {
       text::close(g_reader);
       text::open(g_reader, name);
-      text::read_piece(g_reader, rec, &len);
+      text::read_piece(g_reader, &piece);
     }
-    benchmark::DoNotOptimize(rec);
+    benchmark::DoNotOptimize(piece.data());
+    benchmark::DoNotOptimize(piece.size());
   }
   text::close(g_reader);
   state.SetItemsProcessed(state.iterations());

@@ -21,8 +21,8 @@ char* put_point(char* p, double x, double y) {
   return format::fixed(p, y, 12);
 }
 
-// One record is composed in a fixed buffer and appended with one write.
-constexpr int kRecordMax = 4 * (format::kFixedMax + 1) + 2;
+// Room for a segment record, its line end excluded.
+constexpr std::size_t kRecordMax = 4 * (format::kFixedMax + 1) + 1;
 
 char* put_text(char* out, const char* s) {
   while (*s) *out++ = *s++;
@@ -32,7 +32,8 @@ char* put_text(char* out, const char* s) {
 }  // namespace
 
 void Sen(RunState& st, double x1, double y1, double x2, double y2) {
-  char rec[kRecordMax];
+  // The record is composed in the work file's buffer itself.
+  char* const rec = text::line_begin(*st.fpw, kRecordMax);
   char* p = rec;
   PointText& last = st.last_end;
   if (last.valid && same_bits(last.x, x1) && same_bits(last.y, y1)) {
@@ -49,8 +50,7 @@ void Sen(RunState& st, double x1, double y1, double x2, double y2) {
   last.len = unsigned(p - end_point);
   std::memcpy(last.text, end_point, last.len);
   *p++ = ' ';
-  *p++ = '\n';
-  text::put(*st.fpw, rec, std::size_t(p - rec));
+  text::line_end(*st.fpw, p);
 }
 
 void Sen_ln(RunState& st, const Segment& s) { Sen(st, s.x1, s.y1, s.x2, s.y2); }

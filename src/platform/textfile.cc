@@ -53,7 +53,11 @@ bool open(Reader& r, const char* name) {
   return r.h != disk::kNoFile;
 }
 
-Piece read_piece(Reader& r, char* rec, std::size_t* len) {
+namespace {
+
+// Cuts the next piece byte by byte into `rec`: lines that end with a bare
+// LF, a CR LF across the buffer's end, long lines and the file's end.
+std::size_t copy_piece(Reader& r, char* rec) {
   std::size_t n = 0;
   while (n < kPieceMax) {
     // Two bytes are needed to tell a CR LF from a lone CR; a read may
@@ -90,7 +94,28 @@ Piece read_piece(Reader& r, char* rec, std::size_t* len) {
     if (line_end) break;
   }
   rec[n] = '\0';
-  *len = n;
+  return n;
+}
+
+}  // namespace
+
+Piece read_piece(Reader& r, std::string_view* piece) {
+  // A line that ends with CR LF within the next kPieceMax + 1 bytes fits
+  // one piece: its CR becomes the LF and its LF the NUL after the piece.
+  // Lone CRs before it are ordinary bytes and stay.
+  char* const p = r.buf + r.pos;
+  const std::size_t avail = r.end - r.pos;
+  const std::size_t look = avail < kPieceMax + 1 ? avail : kPieceMax + 1;
+  char* const lf = static_cast<char*>(std::memchr(p, '\n', look));
+  if (lf && lf > p && lf[-1] == '\r' && !r.failed) {
+    lf[-1] = '\n';
+    lf[0] = '\0';
+    *piece = std::string_view(p, std::size_t(lf - p));
+    r.pos += std::size_t(lf - p) + 1;
+    return Piece::ok;
+  }
+  const std::size_t n = copy_piece(r, r.piece);
+  *piece = std::string_view(r.piece, n);
   if (r.failed) return Piece::error;
   return n > 0 ? Piece::ok : Piece::end;
 }
@@ -98,7 +123,8 @@ Piece read_piece(Reader& r, char* rec, std::size_t* len) {
 Piece copy_counting(Reader& r, Writer& w, long limit, long* count) {
   // Reading turns CR LF into LF and writing turns LF into CR LF, so the
   // copy is the file with each LF that has no CR before it given one. A
-  // line's pieces follow from its translated length.
+  // line's pieces follow from its translated length. The host's lines end
+  // with CR LF and are copied as they lie, a whole buffer at a time.
   long n = 0;
   std::size_t line = 0;  // bytes of the line so far, a CR before the LF included
   bool cr = false;       // the last byte of the line so far is a CR
@@ -107,21 +133,34 @@ Piece copy_counting(Reader& r, Writer& w, long limit, long* count) {
       refill(r);
       if (r.pos == r.end) break;
     }
-    const char* p = r.buf + r.pos;
-    const std::size_t avail = r.end - r.pos;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', avail));
-    const std::size_t k = lf ? std::size_t(lf - p) : avail;
-    put_bytes(w, p, k);
-    if (k > 0) cr = p[k - 1] == '\r';
-    line += k;
-    r.pos += k;
-    if (!lf) continue;
-    // The LF ends the line; a CR before it and the LF give one byte.
-    put_bytes(w, cr ? "\n" : "\r\n", cr ? 1 : 2);
-    n += pieces(cr ? line : line + 1);
-    ++r.pos;
-    line = 0;
-    cr = false;
+    const char* const end = r.buf + r.end;
+    const char* run = r.buf + r.pos;  // read, not yet copied
+    const char* p = run;
+    while (p < end && n <= limit) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      if (!lf) {
+        line += std::size_t(end - p);
+        cr = end[-1] == '\r';
+        p = end;
+        break;
+      }
+      if (lf > p) cr = lf[-1] == '\r';
+      line += std::size_t(lf - p);
+      if (cr) {
+        // The CR before the LF and the LF give one byte.
+        n += pieces(line);
+      } else {
+        put_bytes(w, run, std::size_t(lf - run));
+        put_bytes(w, "\r\n", 2);
+        run = lf + 1;
+        n += pieces(line + 1);
+      }
+      p = lf + 1;
+      line = 0;
+      cr = false;
+    }
+    put_bytes(w, run, std::size_t(p - run));
+    r.pos = std::size_t(p - r.buf);
   }
   n += pieces(line);
   *count = n <= limit ? n : limit + 1;
@@ -164,6 +203,18 @@ void put(Writer& w, const char* s, std::size_t n) {
 }
 
 void put(Writer& w, const char* s) { put(w, s, std::strlen(s)); }
+
+char* line_begin(Writer& w, std::size_t n) {
+  if (sizeof w.buf - w.len < n + 2) drain(w);
+  return w.buf + w.len;
+}
+
+void line_end(Writer& w, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  w.len = std::size_t(end + 2 - w.buf);
+  w.line_start = true;
+}
 
 bool close(Writer& w, bool sync) {
   bool ok = drain(w);

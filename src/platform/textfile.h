@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/disk.h"
 
@@ -23,6 +24,7 @@ struct Reader {
   std::size_t end = 0;
   bool at_eof = false;  // the disk has no more bytes
   bool failed = false;  // a read failed
+  char piece[kPieceBuffer];  // a piece that could not be cut in place
   char buf[1 << 14];
 };
 
@@ -30,9 +32,11 @@ struct Reader {
 enum class Piece { ok, end, error };
 
 bool open(Reader& r, const char* name);
-// Reads the next piece into `rec` (capacity kPieceBuffer), NUL-terminated,
-// and stores its length, which counts NUL bytes inside the piece too.
-Piece read_piece(Reader& r, char* rec, std::size_t* len);
+// Reads the next piece. `*piece` shows it, NUL bytes inside it included,
+// with a NUL after its last byte; it stays valid until the next read. A
+// line that ends with CR LF inside the buffer (the host's usual line) is
+// translated where it lies, without a copy.
+Piece read_piece(Reader& r, std::string_view* piece);
 bool close(Reader& r);
 
 struct Writer;
@@ -55,6 +59,11 @@ bool open(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
 void put(Writer& w, const char* s, std::size_t n);
 void put(Writer& w, const char* s);
+// A line composed in place: line_begin gives room for `n` bytes (less than
+// the buffer holds) in the buffer itself, line_end ends the line at `end`
+// with CR LF. The text in between holds no LF.
+char* line_begin(Writer& w, std::size_t n);
+void line_end(Writer& w, char* end);
 // Writes out what is buffered; with `sync`, also to stable storage. Then
 // closes. False when any write, the flush or the close failed.
 bool close(Writer& w, bool sync);

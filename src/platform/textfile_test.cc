@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,11 +33,10 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   static text::Reader r;
   EXPECT_TRUE(text::open(r, path.c_str()));
   std::vector<std::string> out;
-  char rec[text::kPieceBuffer];
-  std::size_t len = 0;
-  while (text::read_piece(r, rec, &len) == text::Piece::ok) {
-    EXPECT_EQ(rec[len], '\0');
-    out.emplace_back(rec, len);
+  std::string_view piece;
+  while (text::read_piece(r, &piece) == text::Piece::ok) {
+    EXPECT_EQ(piece.data()[piece.size()], '\0');
+    out.emplace_back(piece);
   }
   text::close(r);
   std::remove(path.c_str());
@@ -66,6 +66,45 @@ TEST(TextReader, CutsTranslatedPieces) {
        {std::string(254, 'b'), std::string(46, 'b') + "\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(pieces_of(c.bytes), c.pieces) << c.what;
+}
+
+// The pieces of a file are its translated text (each CR LF one LF) cut
+// after every LF and after every 254th byte of a line.
+std::vector<std::string> model_pieces(const std::string& bytes) {
+  std::string translated;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    translated += bytes[i];
+  }
+  std::vector<std::string> out;
+  std::string piece;
+  for (char c : translated) {
+    piece += c;
+    if (c == '\n' || piece.size() == text::kPieceMax) {
+      out.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) out.push_back(piece);
+  return out;
+}
+
+// Lines of every length around the piece's size, with CR LF, bare LF and
+// lone CRs, over several disk reads: the pieces cut in place and the ones
+// copied must join up as the model cuts them.
+TEST(TextReader, CutsAsTheModelOverGeneratedFiles) {
+  std::mt19937 rng(7);
+  const char* const ends[] = {"\r\n", "\r\n", "\n", "\r\r\n", "\r", ""};
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    const std::size_t size = round % 5 == 0 ? 50000 : rng() % 4000;
+    while (bytes.size() < size) {
+      const std::size_t len = rng() % 4 == 0 ? 250 + rng() % 8 : rng() % 60;
+      for (std::size_t i = 0; i < len; ++i) bytes += rng() % 40 ? 'a' : '\r';
+      bytes += ends[rng() % 6];
+    }
+    ASSERT_EQ(pieces_of(bytes), model_pieces(bytes)) << "round " << round;
+  }
 }
 
 TEST(TextReader, CrLfAcrossTheBufferBoundary) {
@@ -129,12 +168,11 @@ TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
     const std::string slow_path = scratch_file("copy_slow");
     ASSERT_TRUE(text::open(r, in_path.c_str()));
     ASSERT_TRUE(text::open(w, slow_path.c_str()));
-    char rec[text::kPieceBuffer];
-    std::size_t len = 0;
+    std::string_view piece;
     long slow_count = 0;
-    while (slow_count <= limit && text::read_piece(r, rec, &len) == text::Piece::ok) {
+    while (slow_count <= limit && text::read_piece(r, &piece) == text::Piece::ok) {
       ++slow_count;
-      text::put(w, rec, len);
+      text::put(w, piece.data(), piece.size());
     }
     ASSERT_TRUE(text::close(w, false));
     text::close(r);
@@ -169,6 +207,31 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
   ASSERT_TRUE(text::close(w, true));
   std::string want = std::string("a\r\nb\r\r\n") + std::string("\0\r\n", 3);
   for (int i = 0; i < 200000; ++i) want += "\r\n";
+  EXPECT_EQ(read_bytes(path), want);
+  std::remove(path.c_str());
+}
+
+// Lines composed in place and text put between them, across many
+// drains of the buffer, come out in order with CR LF line ends.
+TEST(TextWriter, LinesComposedInPlaceJoinThePutText) {
+  const std::string path = scratch_file("inplace");
+  static text::Writer w;
+  ASSERT_TRUE(text::open(w, path.c_str()));
+  std::string want;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line(std::size_t(1 + i % 97), char('a' + i % 26));
+    char* p = text::line_begin(w, 1000);
+    line.copy(p, line.size());
+    text::line_end(w, p + line.size());
+    EXPECT_TRUE(w.line_start);
+    want += line + "\r\n";
+    if (i % 3 == 0) {
+      text::put(w, "x\ny");
+      EXPECT_FALSE(w.line_start);
+      want += "x\r\ny";
+    }
+  }
+  ASSERT_TRUE(text::close(w, false));
   EXPECT_EQ(read_bytes(path), want);
   std::remove(path.c_str());
 }

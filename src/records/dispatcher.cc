@@ -1,5 +1,7 @@
 #include "records/dispatcher.h"
 
+#include <string_view>
+
 #include "chain/forced_line.h"
 #include "platform/textfile.h"
 #include "records/scan.h"
@@ -78,23 +80,22 @@ void CI_PRO(const RunState& st) {
 }
 
 PassEnd JW_PATTERN_HD_L(RunState& st, unsigned max) {
-  char rec[text::kPieceBuffer];
-  std::size_t len = 0;
+  std::string_view piece;
   // A piece that does not end with a line feed is continued by the next
   // piece; that one shares the fate of its line's first piece and is never
   // read as a record of its own.
   bool continues = false;
   Fate fate = Fate::dropped;
   for (unsigned read = 0; read < max; ++read) {
-    const text::Piece got = text::read_piece(*st.fp, rec, &len);
+    const text::Piece got = text::read_piece(*st.fp, &piece);
     if (got == text::Piece::error) return PassEnd::read_error;
     if (got == text::Piece::end) break;
     if (continues) {
-      if (fate == Fate::copied) text::put(*st.fpw, rec, len);
+      if (fate == Fate::copied) text::put(*st.fpw, piece.data(), piece.size());
     } else {
-      fate = dispatch(st, rec, len);
+      fate = dispatch(st, piece.data(), piece.size());
     }
-    continues = rec[len - 1] != '\n';
+    continues = piece.back() != '\n';
   }
   return PassEnd::done;
 }
