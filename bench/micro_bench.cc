@@ -1,6 +1,7 @@
 // Micro-benchmarks of the hot paths of a run, each beside the C library
 // call that it replaces, on the same inputs:
-//   reading a record piece   text::read_piece     vs fgets
+//   reading a record piece   text::read_piece     vs fgets, and the floor
+//                            (disk reads and a line-end search alone)
 //   scanning a segment       scan::four_reals     vs sscanf "%lf %lf %lf %lf"
 //   scanning an attribute    scan::hex / dec      vs sscanf "%x" / "%d"
 //   formatting a segment     format::fixed x 4    vs snprintf " %.12f ... \n"
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "chain/forced_line.h"
@@ -137,6 +139,38 @@ void BM_ReadPiece_fgets(benchmark::State& state) {
     benchmark::DoNotOptimize(rec);
   }
   std::fclose(f);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// What any reader of the file's lines must do at least: the same disk
+// reads of 16 KiB and a search for each line end, with no translation and
+// no piece cut. It shows how much of a piece's time is the disk's.
+char g_floor_buf[sizeof(text::Reader::buf)];
+
+void BM_ReadPiece_floor(benchmark::State& state) {
+  const char* name = record_file();
+  int fd = open(name, O_RDONLY);
+  if (fd < 0) state.SkipWithError("open failed");
+  const char* p = g_floor_buf;
+  const char* end = g_floor_buf;
+  for (auto _ : state) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    if (!lf) {
+      ssize_t got = read(fd, g_floor_buf, sizeof g_floor_buf);
+      if (got <= 0) {
+        close(fd);
+        fd = open(name, O_RDONLY);
+        got = read(fd, g_floor_buf, sizeof g_floor_buf);
+      }
+      p = g_floor_buf;
+      end = g_floor_buf + (got > 0 ? got : 0);
+      lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      if (!lf) lf = end - 1;
+    }
+    benchmark::DoNotOptimize(p);
+    p = lf + 1;
+  }
+  close(fd);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -300,6 +334,7 @@ void BM_Chainer_fprintf(benchmark::State& state) {
 
 BENCHMARK(BM_ReadPiece_textfile);
 BENCHMARK(BM_ReadPiece_fgets);
+BENCHMARK(BM_ReadPiece_floor);
 BENCHMARK(BM_ScanSegment_fast);
 BENCHMARK(BM_ScanSegment_sscanf);
 BENCHMARK(BM_ScanAttribute_fast);

@@ -64,6 +64,11 @@ def micro(build, cpu, repetitions):
         f, s = medians[fast], medians[slow]
         print(f"| {what} | {f:.1f} | {s:.1f} ({call}) | {s / f:.1f}x |")
     print()
+    floor = medians["BM_ReadPiece_floor"]
+    print(f"read a record piece, the floor (the same 16 KiB disk reads and a memchr "
+          f"for each line end, nothing else): {floor:.1f} ns; fgets takes "
+          f"{medians['BM_ReadPiece_fgets'] / floor:.1f} times that")
+    print()
 
 
 def launch(build, cpu, runs, source, rundir, program):
