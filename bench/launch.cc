@@ -7,6 +7,10 @@
 // span); the program then runs with DIR as its current directory. The time
 // is taken from the fork to the end of the wait; the peak memory is the
 // largest resident set of any run, from the kernel's account of the child.
+// The child runs without address randomization where the system allows it
+// to be turned off: the loader then places things alike in every run, and
+// the peak shows what the run itself uses (with randomization it varies by
+// a few hundred KiB from run to run).
 // Prints one line: median, fastest and slowest wall time and the median
 // processor time (user and system) in microseconds, peak memory in KiB, and
 // the size of the file the program left.
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +73,8 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
+      // Best effort: where it is refused, the run is randomized.
+      personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE);
       execv(argv[4], argv + 4);
       _exit(127);
     }

@@ -114,9 +114,9 @@ def whole(build, cpu, runs, sizes, workdir, sync):
             "ratio": median(x["median_us"] / y["median_us"] for x, y in zip(a, b)),
             "cpu_ms": median(r["cpu_us"] for r in a) / 1000,
             "floor_cpu_ms": median(r["cpu_us"] for r in b) / 1000,
-            # A run's peak varies by tens of KiB with where the loader
-            # places things; the median of the rounds shows what the file
-            # size does to it.
+            # bench_launch turns address randomization off, so a run's peak
+            # hardly varies; the median of the rounds takes out what still
+            # does.
             "peak": median(r["peak_kib"] for r in a),
             "floor_peak": median(r["peak_kib"] for r in b),
         })
