@@ -22,11 +22,6 @@ void refill(Reader& r) {
   }
 }
 
-bool drain(Writer& w) {
-  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
-  w.len = 0;
-  return !w.failed;
-}
 
 // Appends bytes that are already in the disk's form, untranslated.
 void put_bytes(Writer& w, const char* s, std::size_t n) {
@@ -45,6 +40,12 @@ void put_bytes(Writer& w, const char* s, std::size_t n) {
 long pieces(std::size_t len) { return long((len + kPieceMax - 1) / kPieceMax); }
 
 }  // namespace
+
+bool drain(Writer& w) {
+  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
+  w.len = 0;
+  return !w.failed;
+}
 
 bool open(Reader& r, const char* name) {
   r.h = disk::open_read(name);
@@ -204,17 +205,6 @@ void put(Writer& w, const char* s, std::size_t n) {
 
 void put(Writer& w, const char* s) { put(w, s, std::strlen(s)); }
 
-char* line_begin(Writer& w, std::size_t n) {
-  if (sizeof w.buf - w.len < n + 2) drain(w);
-  return w.buf + w.len;
-}
-
-void line_end(Writer& w, char* end) {
-  end[0] = '\r';
-  end[1] = '\n';
-  w.len = std::size_t(end + 2 - w.buf);
-  w.line_start = true;
-}
 
 bool close(Writer& w, bool sync) {
   bool ok = drain(w);

@@ -59,11 +59,25 @@ bool open(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
 void put(Writer& w, const char* s, std::size_t n);
 void put(Writer& w, const char* s);
+// Writes out what is buffered; false once any write failed.
+bool drain(Writer& w);
+
 // A line composed in place: line_begin gives room for `n` bytes (less than
 // the buffer holds) in the buffer itself, line_end ends the line at `end`
-// with CR LF. The text in between holds no LF.
-char* line_begin(Writer& w, std::size_t n);
-void line_end(Writer& w, char* end);
+// with CR LF. The text in between holds no LF. They are the path of every
+// segment record, so they are inline.
+inline char* line_begin(Writer& w, std::size_t n) {
+  if (sizeof w.buf - w.len < n + 2) drain(w);
+  return w.buf + w.len;
+}
+
+inline void line_end(Writer& w, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  w.len = std::size_t(end + 2 - w.buf);
+  w.line_start = true;
+}
+
 // Writes out what is buffered; with `sync`, also to stable storage. Then
 // closes. False when any write, the flush or the close failed.
 bool close(Writer& w, bool sync);
