@@ -38,6 +38,12 @@ void segment(RunState& st, const char* text) {
 // Dispatches the first piece of a line by its record code.
 Fate dispatch(RunState& st, const char* rec, std::size_t len) {
   text::Writer& out = *st.fpw;
+  // Segment records, most of a selection, first; no other code starts
+  // with a blank.
+  if (rec[0] == ' ') {
+    segment(st, rec + 1);
+    return Fate::dropped;
+  }
   if (code2(rec, 'h', 'q')) {
     text::put(out, "hd\n", 3);
     return Fate::dropped;
@@ -49,10 +55,6 @@ Fate dispatch(RunState& st, const char* rec, std::size_t len) {
   }
   if (rec[0] == '#') {
     st.iPL = 0;
-    return Fate::dropped;
-  }
-  if (rec[0] == ' ') {
-    segment(st, rec + 1);
     return Fate::dropped;
   }
   if (code2(rec, 'c', 'i')) {
