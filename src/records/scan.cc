@@ -180,9 +180,44 @@ const char* collect_hex(const char* p) {
   return p;
 }
 
-}  // namespace
+#if FLT_EVAL_METHOD == 0
+// The form that nearly every coordinate of a drawing takes: blanks, an
+// optional minus, up to 15 digits with or without one point, and then a
+// character that cannot continue the number. Reads it as the general code
+// below would, and returns nullptr for every other text, without storing,
+// so that the general code reads that one from the start. Up to 15 digits
+// the mantissa stays below 2^53 and the decimals below 23, so the value is
+// one correctly rounded division, as in the general code.
+const char* plain_decimal(const char* s, double* out) {
+  while (*s == ' ') ++s;
+  const bool neg = *s == '-';
+  const char* const first = s + neg;
+  const char* p = first;
+  unsigned d = digit_value(*p);
+  if (d > 9) return nullptr;  // a point, letter, plus, other space or the end
+  uint64_t mantissa = 0;
+  do {
+    mantissa = mantissa * 10 + d;
+  } while ((d = digit_value(*++p)) <= 9);
+  const char* point_end = p;  // end of the decimals, or of the integer part
+  if (*p == '.') {
+    point_end = ++p;
+    while ((d = digit_value(*p)) <= 9) {
+      mantissa = mantissa * 10 + d;
+      ++p;
+    }
+  } else if (is_letter(*p, 'x')) {
+    return nullptr;  // a "0x" prefix, or digits the general code must read
+  }
+  if (is_letter(*p, 'e') || p - first > 15) return nullptr;
+  const double v = double(int64_t(mantissa)) / kPow10[p - point_end];
+  *out = neg ? -v : v;
+  return p;
+}
+#endif
 
-const char* real(const char* s, double* out) {
+// The general "%lf" reader: every form that plain_decimal hands over.
+const char* general_real(const char* s, double* out) {
   s = skip_space(s);
   if (*s == '\0') return nullptr;
   const char* p = s;
@@ -265,6 +300,17 @@ const char* real(const char* s, double* out) {
   return p;
 }
 
+const char* read_real(const char* s, double* out) {
+#if FLT_EVAL_METHOD == 0
+  if (const char* end = plain_decimal(s, out)) return end;
+#endif
+  return general_real(s, out);
+}
+
+}  // namespace
+
+const char* real(const char* s, double* out) { return read_real(s, out); }
+
 const char* hex(const char* s, int* out) {
   uint64_t v;
   const char* end = scan_integer(s, 16, false, &v);
@@ -282,7 +328,7 @@ const char* dec(const char* s, int* out) {
 int four_reals(const char* s, double v[4]) {
   int k = 0;
   while (k < 4 && s) {
-    s = real(s, &v[k]);
+    s = read_real(s, &v[k]);
     if (s) ++k;
   }
   return k;
