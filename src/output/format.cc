@@ -7,6 +7,10 @@
 // so the N decimals and the rounding come out exactly in integer
 // arithmetic. Larger values are whole numbers and go to std::to_chars,
 // which prints exact digits as well.
+//
+// The records write every coordinate with twelve decimals, and coordinates
+// lie below 2^26; that case has a shorter road of its own (fixed_twelve),
+// the rest goes the general one (fixed_general).
 #include "output/format.h"
 
 #include <charconv>
@@ -145,11 +149,9 @@ char* put_text(char* out, const char* text) {
   return out + n;
 }
 
-}  // namespace
-
-char* fixed(char* out, double v, int decimals) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+// Any value: the sign, "inf" / "nan", whole numbers from 2^52 up, and the
+// fractions of every magnitude with any number of decimals.
+[[gnu::noinline]] char* fixed_general(char* out, double v, int decimals, uint64_t bits) {
   const bool negative = bits >> 63;
   const int biased = int((bits >> 52) & 0x7ff);
   const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
@@ -209,6 +211,112 @@ char* fixed(char* out, double v, int decimals) {
     out += decimals;
   }
   return out;
+}
+
+// The twelve-decimal road covers 2^-11 <= |v| < 2^26: exponent fields
+// 1012 to 1048. From 2^-11 up the binary fraction has at most 63 bits, and
+// below 2^26 the integer part, even after a carry from the decimals, has at
+// most eight digits.
+constexpr int kTwelveLowest = 1012;
+constexpr int kTwelveSpan = 1048 - kTwelveLowest;
+
+// The three digits of every number below 1000, each in four bytes so that
+// one 32-bit move copies them (the fourth byte is scratch).
+struct Triples {
+  char text[4 * 1000];
+};
+
+constexpr Triples make_triples() {
+  Triples t{};
+  for (int i = 0; i < 1000; ++i) {
+    t.text[4 * i] = char('0' + i / 100);
+    t.text[4 * i + 1] = char('0' + i / 10 % 10);
+    t.text[4 * i + 2] = char('0' + i % 10);
+  }
+  return t;
+}
+
+constexpr Triples kTriples = make_triples();
+
+// The digits of a 64-bit binary fraction f, three at a time: f times 1000
+// has the next three digits as its high half and the fraction left as its
+// low half. Writes four bytes at out, the three digits and one of scratch,
+// and leaves the fraction left in f.
+void put_triple(char* out, uint64_t& f) {
+  const U128 next = multiply(f, 1000);
+  std::memcpy(out, kTriples.text + 4 * next.hi, 4);
+  f = next.lo;
+}
+
+// ceil(2^64 / 10^n) for n = 1 to 8: an integer below 10^n times it is the
+// integer over 10^n as a 64-bit binary fraction, its digits in front.
+constexpr uint64_t kInverseTen[9] = {
+    0, 1844674407370955162u, 184467440737095517u, 18446744073709552u,
+    1844674407370956u, 184467440737096u, 18446744073710u, 1844674407371u,
+    184467440738u};
+
+// Writes whole < 10^8 in decimal and returns the end; up to twelve bytes
+// are written, those past the end as scratch. The binary fraction
+// whole * ceil(2^64 / 10^n) exceeds whole / 10^n by less than 10^n / 2^64;
+// taken times 10^(n+2) or less that stays below one, so the n digits come
+// out exactly.
+char* put_whole(char* out, uint64_t whole) {
+  const int n = digit_count(whole);
+  uint64_t f = whole * kInverseTen[n];
+  put_triple(out, f);
+  put_triple(out + 3, f);
+  if (n > 6) put_triple(out + 6, f);  // not in millimetre coordinates
+  return out + n;
+}
+
+// "%.12f" of a value with 2^-11 <= |v| < 2^26, its exponent field given.
+char* fixed_twelve(char* out, uint64_t bits, int biased) {
+  const int s = 1075 - biased;  // |v| = m * 2^-s, 27 <= s <= 63
+  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  uint64_t whole = m >> s;
+  // The s bits of the binary fraction, moved to the top of a 64-bit word:
+  // exact, as s < 64.
+  uint64_t fraction = m << (64 - s);
+
+  // fraction * 10^12 / 2^64 is exactly the value of the twelve decimals:
+  // the high half holds them cut off, the low half the part beyond. To
+  // nearest, a tie to the even last decimal: the low half plus 2^63 - 1,
+  // plus one more where the last decimal is odd, carries out exactly when
+  // the decimals go up.
+  const U128 scaled = multiply(fraction, kPow10[12]);
+  const uint64_t low = scaled.lo;
+  const uint64_t threshold = (uint64_t(1) << 63) - 1 + (scaled.hi & 1);
+  const bool up = low + threshold < low;
+  // Up, any fraction whose twelve decimals cut off are the next ones will
+  // do for the digits. Adding ceil(2^63 / 10^12) gives one: the rest past
+  // the twelfth decimal was at least one half, so it makes a full unit,
+  // and it cannot make two. Past 2^64 the decimals were all nines, and
+  // the carry goes to the integer part. (A mask rather than a branch: up
+  // or not is a toss-up.)
+  const uint64_t raised = fraction + ((0 - uint64_t(up)) & 9223373u);
+  whole += raised < fraction;
+  fraction = raised;
+
+  *out = '-';
+  out += bits >> 63;
+  out = put_whole(out, whole);
+  *out++ = '.';
+  put_triple(out, fraction);
+  put_triple(out + 3, fraction);
+  put_triple(out + 6, fraction);
+  put_triple(out + 9, fraction);
+  return out + 12;
+}
+
+}  // namespace
+
+char* fixed(char* out, double v, int decimals) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = int((bits >> 52) & 0x7ff);
+  if (decimals == 12 && unsigned(biased - kTwelveLowest) <= unsigned(kTwelveSpan))
+    return fixed_twelve(out, bits, biased);
+  return fixed_general(out, v, decimals, bits);
 }
 
 char* hex(char* out, int v) {
