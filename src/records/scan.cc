@@ -37,13 +37,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Mantissas up to 2^53 are exact in a double.
-constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
-
-constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Whether c is the given lower-case letter in either case.
 bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
 
@@ -181,13 +174,17 @@ const char* collect_hex(const char* p) {
 }
 
 #if FLT_EVAL_METHOD == 0
+// Powers of ten up to 10^15, each exact in a double.
+constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The form that nearly every coordinate of a drawing takes: blanks, an
 // optional minus, up to 15 digits with or without one point, and then a
-// character that cannot continue the number. Reads it as the general code
-// below would, and returns nullptr for every other text, without storing,
-// so that the general code reads that one from the start. Up to 15 digits
-// the mantissa stays below 2^53 and the decimals below 23, so the value is
-// one correctly rounded division, as in the general code.
+// character that cannot continue the number. Up to 15 digits the digits
+// make an integer below 2^53, exact in a double as is the power of ten, so
+// the value is one correctly rounded division: what strtod gives. Returns
+// nullptr for every other text, without storing, so that the general
+// reader reads that one from the start.
 const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';
@@ -207,7 +204,7 @@ const char* plain_decimal(const char* s, double* out) {
       ++p;
     }
   } else if (is_letter(*p, 'x')) {
-    return nullptr;  // a "0x" prefix, or digits the general code must read
+    return nullptr;  // perhaps a "0x" prefix: the general reader tells
   }
   if (is_letter(*p, 'e') || p - first > 15) return nullptr;
   const double v = double(int64_t(mantissa)) / kPow10[p - point_end];
@@ -216,7 +213,8 @@ const char* plain_decimal(const char* s, double* out) {
 }
 #endif
 
-// The general "%lf" reader: every form that plain_decimal hands over.
+// The general "%lf" reader, for every form that plain_decimal hands over:
+// collects the text as glibc does and converts it with from_chars.
 const char* general_real(const char* s, double* out) {
   s = skip_space(s);
   if (*s == '\0') return nullptr;
@@ -257,45 +255,19 @@ const char* general_real(const char* s, double* out) {
   }
 
   // Decimal: digits with one point, then an exponent character once a
-  // digit was seen, a sign right after it, and its digits. On the way the
-  // digits are gathered for the short exact path (up to 19 fit in 64 bits).
-  uint64_t mantissa = 0;
-  for (unsigned d; (d = digit_value(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
-  long digit_count = p - digits;
-  long decimals = 0;
+  // digit was seen, a sign right after it, and its digits.
+  while (is_digit(*p)) ++p;
   if (*p == '.') {
-    const char* const point = ++p;
-    for (unsigned d; (d = digit_value(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
-    decimals = p - point;
-    digit_count += decimals;
+    ++p;
+    while (is_digit(*p)) ++p;
   }
-  if (digit_count == 0) return nullptr;  // "" or ".": strtod reads nothing
-  long exponent = 0;
+  if (p == digits || (p == digits + 1 && *digits == '.'))
+    return nullptr;  // "" or ".": strtod reads nothing
   if (is_letter(*p, 'e')) {
     ++p;
-    bool exp_neg = false;
-    if (*p == '+' || *p == '-') exp_neg = *p++ == '-';
-    for (; is_digit(*p); ++p)
-      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-    if (exp_neg) exponent = -exponent;
+    if (*p == '+' || *p == '-') ++p;
+    while (is_digit(*p)) ++p;
   }
-#if FLT_EVAL_METHOD == 0
-  // Clinger's fast path: an exact mantissa times or over an exact power of
-  // ten is one correctly rounded operation.
-  const bool short_form = digit_count <= 19 && mantissa <= kExactMantissa;
-  const long scale = exponent - decimals;
-  if (short_form && scale >= -22 && scale <= 22) {
-    // Whole numbers divide by 1 (exact), so that the common forms, with
-    // and without decimals, take the same road.
-    double v = double(mantissa);
-    if (scale > 0)
-      v *= kPow10[scale];
-    else
-      v /= kPow10[-scale];
-    *out = neg ? -v : v;
-    return p;
-  }
-#endif
   if (!convert(digits, p, false, neg, out)) return nullptr;
   return p;
 }
