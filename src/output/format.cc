@@ -45,46 +45,6 @@ void put_digits(char* end, uint64_t v, int n) {
   if (n) *--end = char('0' + v % 10);
 }
 
-// Writes the four decimal digits of v < 10^4 at out.
-void put_four(char* out, uint32_t v) {
-  const uint32_t hi = v / 100, lo = v % 100;
-  std::memcpy(out, kDigitPairs + 2 * hi, 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * lo, 2);
-}
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool kLittleEndian = true;
-#else
-constexpr bool kLittleEndian = false;
-#endif
-
-// The eight decimal digits of v < 10^8 as text in one 64-bit word, the
-// first digit in the lowest byte, all worked out side by side: two halves
-// of four digits in 32-bit lanes, split into pairs in 16-bit lanes, split
-// into digits in bytes. The multipliers divide exactly by 100 and by 10 in
-// the ranges the lanes hold.
-uint64_t eight_digits(uint32_t v) {
-  uint64_t y = uint64_t(v / 10000) | (uint64_t(v % 10000) << 32);
-  uint64_t z = ((y * 10486) >> 20) & 0x0000007f0000007full;
-  y = z | ((y - 100 * z) << 16);
-  z = ((y * 103) >> 10) & 0x000f000f000f000full;
-  y = z | ((y - 10 * z) << 8);
-  return y + 0x3030303030303030ull;
-}
-
-// Writes the twelve decimal digits of v < 10^12 at out.
-void put_twelve(char* out, uint64_t v) {
-  const uint32_t top = uint32_t(v / 100000000), rest = uint32_t(v % 100000000);
-  put_four(out, top);
-  if (kLittleEndian) {
-    const uint64_t text = eight_digits(rest);
-    std::memcpy(out + 4, &text, 8);
-  } else {
-    put_four(out + 4, rest / 10000);
-    put_four(out + 8, rest % 10000);
-  }
-}
-
 // Number of decimal digits of v (1 for zero), without a loop: the bit
 // length gives the count or one more.
 int digit_count(uint64_t v) {
@@ -92,22 +52,6 @@ int digit_count(uint64_t v) {
   const int bits = 64 - __builtin_clzll(w);
   const int t = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
   return t + 1 - (w < kPow10[t]);
-}
-
-// Writes v in decimal. Below 10^8 on a little-endian machine all eight
-// digits are made at once and stored in one word, shifted past the
-// leading zeros; the bytes after the number that the word covers are
-// scratch, overwritten by what follows or beyond the text's end (the
-// sign and eight bytes stay within kFixedMax).
-char* put_unsigned(char* out, uint64_t v) {
-  const int n = digit_count(v);
-  if (kLittleEndian && v < 100000000) {
-    const uint64_t text = eight_digits(uint32_t(v)) >> (8 * (8 - n));
-    std::memcpy(out, &text, 8);
-  } else {
-    put_digits(out + n, v, n);
-  }
-  return out + n;
 }
 
 // A 128-bit unsigned integer as two halves. The product is one instruction
@@ -129,6 +73,60 @@ U128 multiply(uint64_t a, uint64_t b) {
   return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
           (mid << 32) | (p00 & 0xffffffffu)};
 #endif
+}
+
+// The three digits of every number below 1000, each in four bytes so that
+// one 32-bit move copies them (the fourth byte is scratch).
+struct Triples {
+  char text[4 * 1000];
+};
+
+constexpr Triples make_triples() {
+  Triples t{};
+  for (int i = 0; i < 1000; ++i) {
+    t.text[4 * i] = char('0' + i / 100);
+    t.text[4 * i + 1] = char('0' + i / 10 % 10);
+    t.text[4 * i + 2] = char('0' + i % 10);
+  }
+  return t;
+}
+
+constexpr Triples kTriples = make_triples();
+
+// The digits of a 64-bit binary fraction f, three at a time: f times 1000
+// has the next three digits as its high half and the fraction left as its
+// low half. Writes four bytes at out, the three digits and one of scratch,
+// and leaves the fraction left in f.
+void put_triple(char* out, uint64_t& f) {
+  const U128 next = multiply(f, 1000);
+  std::memcpy(out, kTriples.text + 4 * next.hi, 4);
+  f = next.lo;
+}
+
+// ceil(2^64 / 10^n) for n = 1 to 8: an integer below 10^n times it is the
+// integer over 10^n as a 64-bit binary fraction, its digits in front.
+constexpr uint64_t kInverseTen[9] = {
+    0, 1844674407370955162u, 184467440737095517u, 18446744073709552u,
+    1844674407370956u, 184467440737096u, 18446744073710u, 1844674407371u,
+    184467440738u};
+
+// Writes v in decimal and returns the end. Below 10^8 (the integer part of
+// every coordinate, every attribute) the digits come three at a time: the
+// binary fraction v * ceil(2^64 / 10^n) exceeds v / 10^n by less than
+// 10^n / 2^64; taken times 10^(n+2) or less that stays below one, so the
+// n digits come out exactly. Up to ten bytes are written then, those past
+// the end as scratch.
+char* put_unsigned(char* out, uint64_t v) {
+  const int n = digit_count(v);
+  if (v >= 100000000) {
+    put_digits(out + n, v, n);
+    return out + n;
+  }
+  uint64_t f = v * kInverseTen[n];
+  put_triple(out, f);
+  put_triple(out + 3, f);
+  if (n > 6) put_triple(out + 6, f);
+  return out + n;
 }
 
 // x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above
@@ -204,10 +202,7 @@ char* put_text(char* out, const char* text) {
   out = put_unsigned(out, whole);
   if (decimals) {
     *out++ = '.';
-    if (decimals == 12)
-      put_twelve(out, decimal);
-    else
-      put_digits(out + decimals, decimal, decimals);
+    put_digits(out + decimals, decimal, decimals);
     out += decimals;
   }
   return out;
@@ -219,55 +214,6 @@ char* put_text(char* out, const char* text) {
 // most eight digits.
 constexpr int kTwelveLowest = 1012;
 constexpr int kTwelveSpan = 1048 - kTwelveLowest;
-
-// The three digits of every number below 1000, each in four bytes so that
-// one 32-bit move copies them (the fourth byte is scratch).
-struct Triples {
-  char text[4 * 1000];
-};
-
-constexpr Triples make_triples() {
-  Triples t{};
-  for (int i = 0; i < 1000; ++i) {
-    t.text[4 * i] = char('0' + i / 100);
-    t.text[4 * i + 1] = char('0' + i / 10 % 10);
-    t.text[4 * i + 2] = char('0' + i % 10);
-  }
-  return t;
-}
-
-constexpr Triples kTriples = make_triples();
-
-// The digits of a 64-bit binary fraction f, three at a time: f times 1000
-// has the next three digits as its high half and the fraction left as its
-// low half. Writes four bytes at out, the three digits and one of scratch,
-// and leaves the fraction left in f.
-void put_triple(char* out, uint64_t& f) {
-  const U128 next = multiply(f, 1000);
-  std::memcpy(out, kTriples.text + 4 * next.hi, 4);
-  f = next.lo;
-}
-
-// ceil(2^64 / 10^n) for n = 1 to 8: an integer below 10^n times it is the
-// integer over 10^n as a 64-bit binary fraction, its digits in front.
-constexpr uint64_t kInverseTen[9] = {
-    0, 1844674407370955162u, 184467440737095517u, 18446744073709552u,
-    1844674407370956u, 184467440737096u, 18446744073710u, 1844674407371u,
-    184467440738u};
-
-// Writes whole < 10^8 in decimal and returns the end; up to twelve bytes
-// are written, those past the end as scratch. The binary fraction
-// whole * ceil(2^64 / 10^n) exceeds whole / 10^n by less than 10^n / 2^64;
-// taken times 10^(n+2) or less that stays below one, so the n digits come
-// out exactly.
-char* put_whole(char* out, uint64_t whole) {
-  const int n = digit_count(whole);
-  uint64_t f = whole * kInverseTen[n];
-  put_triple(out, f);
-  put_triple(out + 3, f);
-  if (n > 6) put_triple(out + 6, f);  // not in millimetre coordinates
-  return out + n;
-}
 
 // "%.12f" of a value with 2^-11 <= |v| < 2^26, its exponent field given.
 char* fixed_twelve(char* out, uint64_t bits, int biased) {
@@ -299,7 +245,7 @@ char* fixed_twelve(char* out, uint64_t bits, int biased) {
 
   *out = '-';
   out += bits >> 63;
-  out = put_whole(out, whole);
+  out = put_unsigned(out, whole);
   *out++ = '.';
   put_triple(out, fraction);
   put_triple(out + 3, fraction);
