@@ -128,9 +128,11 @@ TEST(FormatInteger, WritesHexAndDecimalAsTheCLibrary) {
     ASSERT_EQ(std::string(got, end), std::string(want, size_t(n))) << v;
     ASSERT_LE(end - got, 8);
     n = std::snprintf(want, sizeof want, "%d", v);
+    got[11] = '#';  // a guard byte past the promised 11, scratch included
     end = format::dec(got, v);
     ASSERT_EQ(std::string(got, end), std::string(want, size_t(n))) << v;
     ASSERT_LE(end - got, 11);
+    ASSERT_EQ(got[11], '#') << v;
   }
 }
 
