@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -174,65 +175,71 @@ void BM_ReadPiece_floor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ScanSegment_fast(benchmark::State& state) {
-  const auto& recs = drawing().records;
+// Gives `body` the items in turn, round and round, one an iteration.
+template <typename Items, typename Body>
+void each_in_turn(benchmark::State& state, const Items& items, Body body) {
   std::size_t i = 0;
-  double v[4] = {0, 0, 0, 0};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scan::four_reals(recs[i].c_str() + 1, v));
-    benchmark::DoNotOptimize(v);
-    i = (i + 1) % recs.size();
+    body(items[i]);
+    i = (i + 1) % std::size(items);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ScanSegment_sscanf(benchmark::State& state) {
-  const auto& recs = drawing().records;
-  std::size_t i = 0;
+// The run's work file, on /dev/null.
+void open_null_writer(benchmark::State& state, RunState& st) {
+  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
+  st.fpw = &g_writer;
+}
+
+std::FILE* open_null_file(benchmark::State& state) {
+  std::FILE* f = std::fopen("/dev/null", "w");
+  if (!f) state.SkipWithError("open failed");
+  return f;
+}
+
+void BM_ScanSegment_fast(benchmark::State& state) {
   double v[4] = {0, 0, 0, 0};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        std::sscanf(recs[i].c_str() + 1, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]));
+  each_in_turn(state, drawing().records, [&](const std::string& rec) {
+    benchmark::DoNotOptimize(scan::four_reals(rec.c_str() + 1, v));
     benchmark::DoNotOptimize(v);
-    i = (i + 1) % recs.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
+}
+
+void BM_ScanSegment_sscanf(benchmark::State& state) {
+  double v[4] = {0, 0, 0, 0};
+  each_in_turn(state, drawing().records, [&](const std::string& rec) {
+    benchmark::DoNotOptimize(
+        std::sscanf(rec.c_str() + 1, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]));
+    benchmark::DoNotOptimize(v);
+  });
 }
 
 const char* const kAttributeTexts[] = {"3", "1f", "0", "a \n", "14", "ff\n", "7", "2"};
 
 void BM_ScanAttribute_fast(benchmark::State& state) {
-  std::size_t i = 0;
   int v = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(scan::hex(kAttributeTexts[i], &v));
-    benchmark::DoNotOptimize(scan::dec(kAttributeTexts[i], &v));
+  each_in_turn(state, kAttributeTexts, [&](const char* text) {
+    benchmark::DoNotOptimize(scan::hex(text, &v));
+    benchmark::DoNotOptimize(scan::dec(text, &v));
     benchmark::DoNotOptimize(v);
-    i = (i + 1) % 8;
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
 }
 
 void BM_ScanAttribute_sscanf(benchmark::State& state) {
-  std::size_t i = 0;
   unsigned u = 0;
   int v = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::sscanf(kAttributeTexts[i], "%x", &u));
-    benchmark::DoNotOptimize(std::sscanf(kAttributeTexts[i], "%d", &v));
+  each_in_turn(state, kAttributeTexts, [&](const char* text) {
+    benchmark::DoNotOptimize(std::sscanf(text, "%x", &u));
+    benchmark::DoNotOptimize(std::sscanf(text, "%d", &v));
     benchmark::DoNotOptimize(u);
     benchmark::DoNotOptimize(v);
-    i = (i + 1) % 8;
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
 }
 
 void BM_FormatSegment_fast(benchmark::State& state) {
-  const auto& segs = drawing().segments;
-  std::size_t i = 0;
   char rec[4 * (format::kFixedMax + 1) + 2];
-  for (auto _ : state) {
-    const Segment& s = segs[i];
+  each_in_turn(state, drawing().segments, [&](const Segment& s) {
     char* p = rec;
     for (double d : {s.x1, s.y1, s.x2, s.y2}) {
       *p++ = ' ';
@@ -241,70 +248,44 @@ void BM_FormatSegment_fast(benchmark::State& state) {
     *p++ = ' ';
     *p++ = '\n';
     benchmark::DoNotOptimize(rec);
-    i = (i + 1) % segs.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
 }
 
 void BM_FormatSegment_snprintf(benchmark::State& state) {
-  const auto& segs = drawing().segments;
-  std::size_t i = 0;
   char rec[4 * (format::kFixedMax + 1) + 2];
-  for (auto _ : state) {
-    const Segment& s = segs[i];
+  each_in_turn(state, drawing().segments, [&](const Segment& s) {
     benchmark::DoNotOptimize(std::snprintf(rec, sizeof rec, kSegmentFormat, s.x1, s.y1, s.x2, s.y2));
     benchmark::DoNotOptimize(rec);
-    i = (i + 1) % segs.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
 }
 
 void BM_WriteSegment_Sen(benchmark::State& state) {
-  const auto& segs = drawing().segments;
-  std::size_t i = 0;
   RunState st;
-  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
-  st.fpw = &g_writer;
-  for (auto _ : state) {
-    Sen_ln(st, segs[i]);
-    i = (i + 1) % segs.size();
-  }
+  open_null_writer(state, st);
+  each_in_turn(state, drawing().segments, [&](const Segment& s) { Sen_ln(st, s); });
   text::close(g_writer, false);
-  state.SetItemsProcessed(state.iterations());
 }
 
 void BM_WriteSegment_fprintf(benchmark::State& state) {
-  const auto& segs = drawing().segments;
-  std::size_t i = 0;
-  std::FILE* f = std::fopen("/dev/null", "w");
-  if (!f) state.SkipWithError("open failed");
-  for (auto _ : state) {
-    const Segment& s = segs[i];
+  std::FILE* f = open_null_file(state);
+  each_in_turn(state, drawing().segments, [&](const Segment& s) {
     std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
-    i = (i + 1) % segs.size();
-  }
+  });
   std::fclose(f);
-  state.SetItemsProcessed(state.iterations());
 }
 
 void BM_Chainer_FORCED_LINE(benchmark::State& state) {
-  const auto& segs = drawing().segments;
-  std::size_t i = 0;
   RunState st;
-  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
-  st.fpw = &g_writer;
-  for (auto _ : state) {
-    const Segment& s = segs[i];
+  open_null_writer(state, st);
+  each_in_turn(state, drawing().segments, [&](const Segment& s) {
     st.ILINEx1 = s.x1;
     st.ILINEy1 = s.y1;
     st.ILINEx2 = s.x2;
     st.ILINEy2 = s.y2;
     st.iLine_cnt += 1;
     FORCED_LINE(st);
-    i = (i + 1) % segs.size();
-  }
+  });
   text::close(g_writer, false);
-  state.SetItemsProcessed(state.iterations());
   state.counters["records_per_call"] =
       benchmark::Counter(double(st.Ren_cnt) / double(state.iterations()));
 }
@@ -314,20 +295,15 @@ void BM_Chainer_FORCED_LINE(benchmark::State& state) {
 // the segment itself.
 void BM_Chainer_fprintf(benchmark::State& state) {
   const auto& segs = drawing().segments;
-  std::size_t i = 0;
-  std::FILE* f = std::fopen("/dev/null", "w");
-  if (!f) state.SkipWithError("open failed");
+  std::FILE* f = open_null_file(state);
   Segment last = segs.back();
-  for (auto _ : state) {
-    const Segment& s = segs[i];
+  each_in_turn(state, segs, [&](const Segment& s) {
     if (s.x1 != last.x2 || s.y1 != last.y2)
       std::fprintf(f, kSegmentFormat, last.x2, last.y2, s.x1, s.y1);
     std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
     last = s;
-    i = (i + 1) % segs.size();
-  }
+  });
   std::fclose(f);
-  state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace
