@@ -22,40 +22,6 @@ void refill(Reader& r) {
   }
 }
 
-
-// Appends bytes that are already in the disk's form, untranslated.
-void put_bytes(Writer& w, const char* s, std::size_t n) {
-  while (n > 0) {
-    if (w.len == sizeof w.buf) drain(w);
-    const std::size_t room = sizeof w.buf - w.len;
-    const std::size_t take = n < room ? n : room;
-    std::memcpy(w.buf + w.len, s, take);
-    w.len += take;
-    s += take;
-    n -= take;
-  }
-}
-
-// Pieces of a line of `len` translated bytes.
-long pieces(std::size_t len) { return long((len + kPieceMax - 1) / kPieceMax); }
-
-}  // namespace
-
-bool drain(Writer& w) {
-  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
-  w.len = 0;
-  return !w.failed;
-}
-
-bool open(Reader& r, const char* name) {
-  r.h = disk::open_read(name);
-  r.pos = r.end = 0;
-  r.at_eof = r.failed = false;
-  return r.h != disk::kNoFile;
-}
-
-namespace {
-
 // Cuts the next piece byte by byte into `rec`: lines that end with a bare
 // LF, a CR LF across the buffer's end, long lines and the file's end.
 std::size_t copy_piece(Reader& r, char* rec) {
@@ -98,7 +64,36 @@ std::size_t copy_piece(Reader& r, char* rec) {
   return n;
 }
 
+// Appends bytes that are already in the disk's form, untranslated.
+void put_bytes(Writer& w, const char* s, std::size_t n) {
+  while (n > 0) {
+    if (w.len == sizeof w.buf) drain(w);
+    const std::size_t room = sizeof w.buf - w.len;
+    const std::size_t take = n < room ? n : room;
+    std::memcpy(w.buf + w.len, s, take);
+    w.len += take;
+    s += take;
+    n -= take;
+  }
+}
+
+// Pieces of a line of `len` translated bytes.
+long pieces(std::size_t len) { return long((len + kPieceMax - 1) / kPieceMax); }
+
 }  // namespace
+
+bool drain(Writer& w) {
+  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
+  w.len = 0;
+  return !w.failed;
+}
+
+bool open(Reader& r, const char* name) {
+  r.h = disk::open_read(name);
+  r.pos = r.end = 0;
+  r.at_eof = r.failed = false;
+  return r.h != disk::kNoFile;
+}
 
 Piece read_piece(Reader& r, std::string_view* piece) {
   // A line that ends with CR LF within the next kPieceMax + 1 bytes fits
@@ -204,7 +199,6 @@ void put(Writer& w, const char* s, std::size_t n) {
 }
 
 void put(Writer& w, const char* s) { put(w, s, std::strlen(s)); }
-
 
 bool close(Writer& w, bool sync) {
   bool ok = drain(w);
