@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows program: cross builds it (64-bit, and 32-bit to prove that it
-# compiles), checks its imports and its release archive, and runs under
+# compiles), checks its imports and both release archives, and runs under
 # wine the whole end-to-end suite and the differential test against the
 # native build.
 #
@@ -81,11 +81,16 @@ failed=0
 python3 tests/windows/check_imports.py \
   pei-x86-64=build-win/segchain.exe pei-i386=build-win32/segchain.exe || failed=1
 
-# The release archive.
+# The release archives of both programs: their content, and the check
+# itself on spoilt copies of them.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-win/CMakeCache.txt)
-rm -f build-win/segchain-*-win64.zip
-(cd build-win && cpack -G ZIP >/dev/null)
-python3 tests/windows/check_archive.py "build-win/segchain-$version-win64.zip" README.md || failed=1
+archives=("build-win/segchain-$version-win64.zip" "build-win32/segchain-$version-win32.zip")
+for dir in build-win build-win32; do
+  rm -f "$dir"/segchain-*.zip
+  (cd "$dir" && cpack -G ZIP >/dev/null)
+done
+python3 tests/windows/check_archive.py "${archives[@]}" || failed=1
+python3 tests/windows/check_archive_test.py "${archives[@]}" || failed=1
 
 # Wine, in a prefix of this run's own so that no other run's server is
 # touched: a persistent server for the whole run (without it every run of
