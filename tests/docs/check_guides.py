@@ -8,7 +8,9 @@
   into a scratch folder, the program is run there with no option and with
   /m1, and the files must equal the results, byte for byte, with CR LF.
 - Both guides give the same example, and the same message texts.
-- The guides are for Windows users: no shell or build commands.
+- The guides are for Windows users: no shell or build commands, and no
+  line wider than 78 columns (a wide character counting two), so that
+  Notepad shows them without word wrap.
 
 Usage: check_guides.py --program PATH [--launcher PATH] [--source DIR]
 """
@@ -21,11 +23,17 @@ import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 GUIDES = ("docs/guide.en.md", "docs/README.ja.md")
 # Words of the developers' tools that a Windows user's guide has no use for.
 DEVELOPER_WORDS = ("bash", "cmake", "cpack", "python", "scripts/", "build/")
+WIDTH = 78
 MESSAGE = re.compile(r"`(Cannot (?:open|read|write) file: JWC_TEMP\.(?:TXT|\$\$\$) )`")
+
+
+def columns(line: str) -> int:
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
 
 
 def indented_blocks(text: str) -> list[list[str]]:
@@ -86,6 +94,9 @@ def main() -> int:
         for word in DEVELOPER_WORDS:
             if word in lower:
                 problems.append(f"{guide}: names {word!r}, a developers' tool")
+        for number, line in enumerate(text.split("\n"), 1):
+            if columns(line) > WIDTH:
+                problems.append(f"{guide}:{number}: {columns(line)} columns wide, more than {WIDTH}")
         messages[guide] = sorted(set(MESSAGE.findall(text)))
         try:
             examples[guide] = selection, plain, marked = example(text)
