@@ -10,13 +10,15 @@
 // sign, digits and (for "%x") a "0x" prefix the same way and then compute
 // the value as strtol/strtoul on a 64-bit long do, saturating on overflow,
 // before it is cut to the 32 bits of an int.
-#include "records/scan.h"
+#include "records/number_scan.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "base/chars.h"
 
 namespace scan {
 namespace {
@@ -38,7 +40,7 @@ int hex_digit(char c) {
 }
 
 // Whether c is the given lower-case letter in either case.
-bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
+bool is_letter(char c, char lower_case) { return chars::to_lower(c) == lower_case; }
 
 const char* skip_space(const char* s) {
   while (is_space(*s)) ++s;
