@@ -10,6 +10,11 @@ namespace chars {
 // A to Z become a to z; every other byte stays as it is.
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// Whether `c` is the letter `lower_case` (a to z) in either case. Setting
+// the bit that tells the cases apart turns a capital letter into its small
+// one and leaves a small one as it is.
+constexpr bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
+
 // Whether two NUL-terminated texts are equal without regard to ASCII case.
 inline bool equal_ignoring_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)

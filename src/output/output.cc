@@ -50,8 +50,7 @@ bool Output::close(bool sync) { return text::close(writer_, sync); }
 
 void Output::put(std::string_view text) { text::put(writer_, text); }
 
-void Output::attributes_ahead_of_chain(const Attributes& current) {
-  if (attributes_written_) return;
+void Output::write_attributes(const Attributes& current) {
   attributes_written_ = true;
   put_attribute(writer_, "ly", format::hex, current.layer);
   put_attribute(writer_, "lc", format::dec, current.line_colour);

@@ -35,7 +35,9 @@ class Output {
   // the chain. The record reader calls this for every segment that it
   // hands to the chain; the first call writes the records with the
   // attributes current then, later calls write nothing.
-  void attributes_ahead_of_chain(const Attributes& current);
+  void attributes_ahead_of_chain(const Attributes& current) {
+    if (!attributes_written_) write_attributes(current);
+  }
 
   // A segment record. It starts a line of its own, even after a last line
   // of the exchange file that had no line end: glued to that line, the
@@ -54,6 +56,7 @@ class Output {
   void refusal(unsigned limit);
 
  private:
+  void write_attributes(const Attributes& current);
   void start_line();
 
   // The text " x y" of the end point of the last segment record written.

@@ -9,11 +9,14 @@ namespace {
 // byte may be the first half of the line's CR LF.
 constexpr std::size_t kLookAhead = kPieceMax + 1;
 
+// Whether the buffer holds the scanner's look-ahead, or all the file has.
+bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
+
 // Reads more of the file, keeping the unread bytes from `r.pos` on, until
 // the scanner's look-ahead is in the buffer or the file has no more. A
 // read may deliver fewer bytes than asked for, so read until then.
 void fill(Reader& r) {
-  while (r.end - r.pos < kLookAhead && !r.at_eof && !r.failed) {
+  while (!filled(r)) {
     const std::size_t keep = r.end - r.pos;
     if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
     r.pos = 0;
@@ -57,7 +60,7 @@ Piece read_piece(Reader& r, std::string_view* piece) {
   // The NUL after the last piece stands on the first byte of this one, or
   // on the line feed that the last one took in.
   r.buf[r.nul_at] = r.under_nul;
-  fill(r);
+  if (!filled(r)) fill(r);
   if (r.failed) return Piece::error;
   char* const p = r.buf + r.pos;
   const PieceSpan span = scan_piece(p, r.end - r.pos);
@@ -142,7 +145,7 @@ CopyCount copy_counting(Reader& r, Writer& w, long limit) {
   long pieces = 0;
   const char* run = r.buf + r.pos;  // scanned, not yet copied
   while (pieces <= limit) {
-    if (r.end - r.pos < kLookAhead && !r.at_eof) {
+    if (!filled(r)) {
       put_disk_bytes(w, run, std::size_t(r.buf + r.pos - run));
       fill(r);
       run = r.buf + r.pos;

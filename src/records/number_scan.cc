@@ -39,8 +39,7 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Whether c is the given lower-case letter in either case.
-bool is_letter(char c, char lower_case) { return chars::to_lower(c) == lower_case; }
+using chars::is_letter;
 
 const char* skip_space(const char* s) {
   while (is_space(*s)) ++s;

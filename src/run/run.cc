@@ -65,8 +65,10 @@ struct Count {
 // copy proves that both can be opened, and the count is held against the
 // line limit.
 Count counting_copy(const char* exchange) {
-  text::Reader in;
-  text::Writer out;
+  // The copy's buffers live in static storage: on the stack they would
+  // lie below those of the pass and add to the run's peak memory.
+  static text::Reader in;
+  static text::Writer out;
   if (!text::open(in, exchange)) {
     cannot_open(exchange);
     return {kExitCopyFailed, 0, false};
