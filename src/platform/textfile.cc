@@ -5,9 +5,41 @@
 namespace text {
 namespace {
 
+// How a piece ends.
+enum class PieceEnd {
+  line_feed,  // with the line's LF, which stood alone on the disk
+  cr_lf,      // with the line's LF, which was a CR LF on the disk
+  cut,        // after its 254th byte; the line goes on in the next piece
+  file_end,   // at the end of the file, without a line end
+};
+
+// The next piece of the text, as the line scanner finds it.
+struct PieceSpan {
+  std::size_t disk_bytes;  // bytes it takes on the disk, its line end included
+  std::size_t length;      // bytes of the piece once translated
+  PieceEnd end;
+};
+
 // The scanner looks one byte past the longest piece: a CR as the 254th
 // byte may be the first half of the line's CR LF.
 constexpr std::size_t kLookAhead = kPieceMax + 1;
+
+// The line scanner: finds the next piece in the `avail` disk bytes at `p`.
+// Those must reach kLookAhead bytes ahead, or to the end of the file;
+// `avail` 0 (the end of the file) gives a span of no bytes.
+PieceSpan scan_piece(const char* p, std::size_t avail) {
+  const std::size_t look = avail < kLookAhead ? avail : kLookAhead;
+  const char* const lf = static_cast<const char*>(std::memchr(p, '\n', look));
+  if (lf) {
+    const std::size_t at = std::size_t(lf - p);
+    // A CR LF gives one LF; the piece ends with it.
+    if (at > 0 && lf[-1] == '\r') return {at + 1, at, PieceEnd::cr_lf};
+    // A bare LF, unless it would be the 255th byte.
+    if (at < kPieceMax) return {at + 1, at + 1, PieceEnd::line_feed};
+  }
+  if (avail >= kPieceMax) return {kPieceMax, kPieceMax, PieceEnd::cut};
+  return {avail, avail, PieceEnd::file_end};
+}
 
 // Whether the buffer holds the scanner's look-ahead, or all the file has.
 bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
@@ -31,21 +63,21 @@ void fill(Reader& r) {
   }
 }
 
-}  // namespace
-
-PieceSpan scan_piece(const char* p, std::size_t avail) {
-  const std::size_t look = avail < kLookAhead ? avail : kLookAhead;
-  const char* const lf = static_cast<const char*>(std::memchr(p, '\n', look));
-  if (lf) {
-    const std::size_t at = std::size_t(lf - p);
-    // A CR LF gives one LF; the piece ends with it.
-    if (at > 0 && lf[-1] == '\r') return {at + 1, at, PieceEnd::cr_lf};
-    // A bare LF, unless it would be the 255th byte.
-    if (at < kPieceMax) return {at + 1, at + 1, PieceEnd::line_feed};
+// Appends bytes that are already in the disk's form, untranslated.
+void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
+  if (n > 0) w.line_start = s[n - 1] == '\n';
+  while (n > 0) {
+    if (w.len == sizeof w.buf) drain(w);
+    const std::size_t room = sizeof w.buf - w.len;
+    const std::size_t take = n < room ? n : room;
+    std::memcpy(w.buf + w.len, s, take);
+    w.len += take;
+    s += take;
+    n -= take;
   }
-  if (avail >= kPieceMax) return {kPieceMax, kPieceMax, PieceEnd::cut};
-  return {avail, avail, PieceEnd::file_end};
 }
+
+}  // namespace
 
 bool open(Reader& r, const char* name) {
   r.h = disk::open_read(name);
@@ -92,19 +124,6 @@ bool open(Writer& w, const char* name) {
   w.failed = false;
   w.line_start = true;
   return w.h != disk::kNoFile;
-}
-
-void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
-  if (n > 0) w.line_start = s[n - 1] == '\n';
-  while (n > 0) {
-    if (w.len == sizeof w.buf) drain(w);
-    const std::size_t room = sizeof w.buf - w.len;
-    const std::size_t take = n < room ? n : room;
-    std::memcpy(w.buf + w.len, s, take);
-    w.len += take;
-    s += take;
-    n -= take;
-  }
 }
 
 void put(Writer& w, std::string_view text) {

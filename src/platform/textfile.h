@@ -7,7 +7,9 @@
 //
 // The translated text is read in record pieces, as the host's platform
 // reads a line into a buffer of 255 bytes: at most 254 bytes, ending after
-// a line feed or at the 254th byte. A longer line is several pieces.
+// a line feed or at the 254th byte. A longer line is several pieces. One
+// line scanner cuts them, for the record reader and for the counting
+// copy alike, so that the pieces counted are the pieces read.
 #pragma once
 
 #include <cstddef>
@@ -18,28 +20,6 @@
 namespace text {
 
 constexpr std::size_t kPieceMax = 254;
-
-// How a piece ends.
-enum class PieceEnd {
-  line_feed,  // with the line's LF, which stood alone on the disk
-  cr_lf,      // with the line's LF, which was a CR LF on the disk
-  cut,        // after its 254th byte; the line goes on in the next piece
-  file_end,   // at the end of the file, without a line end
-};
-
-// The next piece of the text at `p`, as the line scanner finds it.
-struct PieceSpan {
-  std::size_t disk_bytes;  // bytes it takes on the disk, its line end included
-  std::size_t length;      // bytes of the piece once translated
-  PieceEnd end;
-};
-
-// The line scanner: finds the next piece in the `avail` disk bytes at `p`.
-// Those must reach kPieceMax + 1 bytes ahead, or to the end of the file;
-// `avail` 0 (the end of the file) gives a span of no bytes. Both the
-// record reader and the counting copy cut the file with it, so that the
-// pieces they count and the pieces they read are the same.
-PieceSpan scan_piece(const char* p, std::size_t avail);
 
 // Reads a file's record pieces, from a buffer of its own.
 struct Reader {
@@ -79,8 +59,6 @@ struct Writer {
 bool open(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
 void put(Writer& w, std::string_view s);
-// Appends bytes that are already in the disk's form, untranslated.
-void put_disk_bytes(Writer& w, const char* s, std::size_t n);
 // Writes out what is buffered; false once any write failed.
 bool drain(Writer& w);
 
