@@ -64,6 +64,4 @@ bool replace(const char* from, const char* to) {
   return std::rename(from, to) == 0;
 }
 
-bool remove(const char* name) { return std::remove(name) == 0; }
-
 }  // namespace disk::sys

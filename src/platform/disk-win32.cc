@@ -78,6 +78,4 @@ bool replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool remove(const char* name) { return std::remove(name) == 0; }
-
 }  // namespace disk::sys

@@ -67,9 +67,4 @@ bool replace(const char* from, const char* to) {
   return sys::replace(from, to);
 }
 
-bool remove(const char* name) {
-  if (injected_failure()) return false;
-  return sys::remove(name);
-}
-
 }  // namespace disk

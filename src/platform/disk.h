@@ -29,7 +29,6 @@ bool close(Handle h);
 bool rename(const char* from, const char* to);
 // Puts `from` in place of `to` in one step, replacing `to` if it exists.
 bool replace(const char* from, const char* to);
-bool remove(const char* name);
 
 // Fault seam. Counts every operation above from the start of the process;
 // when armed with n > 0, the n-th operation fails as the disk would fail it.

@@ -16,6 +16,5 @@ bool flush(Handle h);
 bool close(Handle h);
 bool rename(const char* from, const char* to);
 bool replace(const char* from, const char* to);
-bool remove(const char* name);
 
 }  // namespace disk::sys

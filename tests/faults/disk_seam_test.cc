@@ -58,7 +58,6 @@ const Step kSteps[] = {
     {"close", [](disk::Handle& h) { return disk::close(h); }},
     {"rename", [](disk::Handle&) { return disk::rename("a", "b"); }},
     {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }},
-    {"remove", [](disk::Handle&) { return disk::remove("a"); }},
 };
 constexpr long kStepCount = long(sizeof kSteps / sizeof kSteps[0]);
 
@@ -82,7 +81,7 @@ std::vector<long> failed_steps() {
 TEST_F(Disk, UnarmedSeamFailsNothingAndCountsEveryOperation) {
   EXPECT_TRUE(failed_steps().empty());
   EXPECT_EQ(disk::op_count(), kStepCount);
-  EXPECT_FALSE(exists("a"));
+  EXPECT_TRUE(exists("a"));
   EXPECT_FALSE(exists("b"));
 }
 
@@ -121,7 +120,6 @@ TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
 TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_EQ(disk::open_read("missing"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("missing-folder/a"), disk::kNoFile);
-  EXPECT_FALSE(disk::remove("missing"));
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
 
@@ -153,8 +151,6 @@ TEST_F(Disk, RenameNeverReplacesWhateverTheCaseButReplaceDoes) {
   ASSERT_EQ(disk::read(h, buf, sizeof buf), 1);
   EXPECT_EQ(buf[0], 'a');
   disk::close(h);
-  EXPECT_TRUE(disk::remove("B"));
-  EXPECT_FALSE(exists("B"));
 }
 
 TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
@@ -163,7 +159,7 @@ TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
   EXPECT_TRUE(disk::rename("jwc_temp.txt", "JWC_TEMP.TXT"));
   EXPECT_TRUE(exists("JWC_TEMP.TXT"));
   EXPECT_FALSE(exists("jwc_temp.txt"));
-  EXPECT_TRUE(disk::remove("JWC_TEMP.TXT"));
+  ::unlink("JWC_TEMP.TXT");
 }
 
 }  // namespace

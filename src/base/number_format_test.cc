@@ -1,6 +1,6 @@
 // The formatters against this machine's C library, which is the reference:
 // every value must give exactly the text of glibc's snprintf.
-#include "output/format.h"
+#include "base/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
-double from_bits(uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
+using test_support::from_bits;
 
 std::string glibc_fixed(double v, int decimals) {
   char text[format::kFixedMax + 8];

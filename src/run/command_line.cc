@@ -1,7 +1,8 @@
-#include "run/options.h"
+#include "run/command_line.h"
 
-#include "records/scan.h"
-#include "run/console.h"
+#include "base/chars.h"
+#include "base/console.h"
+#include "records/number_scan.h"
 
 namespace {
 
@@ -48,14 +49,11 @@ constexpr Letter kLetters[26] = {
     kIllegal,                           // z
 };
 
-// The C library's tolower in the "C" locale: only A to Z change.
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 }  // namespace
 
-void opt(RunState& st, const char* arg) {
+void read_option(Options& options, const char* arg) {
   const char lead_rest = arg[0] ? arg[1] : '\0';
-  const char letter = lower(lead_rest);
+  const char letter = chars::to_lower(lead_rest);
   const char* named = arg[0] ? arg + 1 : arg;  // letter and value
   const char* value = lead_rest ? arg + 2 : named;
 
@@ -69,16 +67,19 @@ void opt(RunState& st, const char* arg) {
       console::err("\n illegal Option.\n");
       break;
     case Kind::marker:
-      st.iMode = 0;
-      if (*value) st.iMode = scan::atoi(value) % 2;
+      // The value read as a whole number: odd and positive is on, odd and
+      // negative is negative, anything else off.
+      options.marker_mode = MarkerMode::off;
+      if (*value) options.marker_mode = MarkerMode(scan::atoi(value) % 2);
       break;
     case Kind::test_level:
-      st.isTest = 0;
-      if (*value >= '1' && *value <= '6') st.isTest = *value - '0';
+      // Only the value's first character counts: a digit 1 to 6, or 0.
+      options.test_level = 0;
+      if (*value >= '1' && *value <= '6') options.test_level = *value - '0';
       break;
   }
 
-  if (st.isTest > 2) {
+  if (options.echoes_options()) {
     console::out("# --- command line option ---------------\n");
     console::out("# --- (/");
     console::out(what.echo == Echo::value ? value : named);

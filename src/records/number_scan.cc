@@ -10,13 +10,15 @@
 // sign, digits and (for "%x") a "0x" prefix the same way and then compute
 // the value as strtol/strtoul on a 64-bit long do, saturating on overflow,
 // before it is cut to the 32 bits of an int.
-#include "records/scan.h"
+#include "records/number_scan.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "base/chars.h"
 
 namespace scan {
 namespace {
@@ -37,8 +39,7 @@ int hex_digit(char c) {
   return -1;
 }
 
-// Whether c is the given lower-case letter in either case.
-bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
+using chars::is_letter;
 
 const char* skip_space(const char* s) {
   while (is_space(*s)) ++s;

@@ -11,7 +11,9 @@
 // The records write every coordinate with twelve decimals, and coordinates
 // lie below 2^26; that case has a shorter road of its own (fixed_twelve),
 // the rest goes the general one (fixed_general).
-#include "output/format.h"
+#include "base/number_format.h"
+
+#include "base/chars.h"
 
 #include <charconv>
 #include <cstdint>
@@ -141,12 +143,6 @@ int compare_with_half(U128 x, int s) {
   return 0;
 }
 
-char* put_text(char* out, const char* text) {
-  const size_t n = std::strlen(text);
-  std::memcpy(out, text, n);
-  return out + n;
-}
-
 // Any value: the sign, "inf" / "nan", whole numbers from 2^52 up, and the
 // fractions of every magnitude with any number of decimals.
 [[gnu::noinline]] char* fixed_general(char* out, double v, int decimals, uint64_t bits) {
@@ -155,7 +151,7 @@ char* put_text(char* out, const char* text) {
   const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
 
   if (negative) *out++ = '-';
-  if (biased == 0x7ff) return put_text(out, fraction ? "nan" : "inf");
+  if (biased == 0x7ff) return chars::put_text(out, fraction ? "nan" : "inf");
 
   // |v| = m * 2^-s
   const uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;

@@ -1,7 +1,7 @@
 // The scanners against this machine's C library, which is the reference:
 // every token must give the same success, the same number of characters
 // read and the same value (bit for bit, NaN by its sign) as glibc's sscanf.
-#include "records/scan.h"
+#include "records/number_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
-uint64_t bits_of(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using test_support::same_bits;
 
 // Same double as far as a record can tell: equal bits, or both NaN of the
 // same sign (the sign is what "%.12f" shows of a NaN).
 bool same_double(double a, double b) {
   if (std::isnan(a) || std::isnan(b))
     return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
-  return bits_of(a) == bits_of(b);
+  return same_bits(a, b);
 }
 
 std::string show(const std::string& s) {
@@ -51,7 +49,7 @@ void expect_real_as_glibc(const std::string& token) {
   const char* end = scan::real(token.c_str(), &got);
   ASSERT_EQ(ok, end != nullptr) << show(token);
   if (!ok) {
-    EXPECT_EQ(bits_of(got), bits_of(-12345.0)) << "stored on failure: " << show(token);
+    EXPECT_TRUE(same_bits(got, -12345.0)) << "stored on failure: " << show(token);
     return;
   }
   EXPECT_EQ(end - token.c_str(), n) << "characters read: " << show(token);

@@ -1,9 +1,9 @@
-#include "run/console.h"
+#include "base/console.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "output/format.h"
+#include "base/number_format.h"
 
 namespace console {
 
