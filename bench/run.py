@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Runs the benchmarks and prints their figures.
 
 1. The micro-benchmarks (micro_bench): each fast path beside the C library
@@ -10,7 +9,8 @@
    wall time over several runs (the program and the floor in turn), the
    median ratio of the pairs, peak memory and the time per line.
 
-Called by scripts/bench.sh, which builds the programs first.
+Called by scripts/bench.sh (python3 -m bench.run), which builds the
+programs first.
 """
 
 import argparse
@@ -18,11 +18,10 @@ import json
 import os
 import re
 import subprocess
-import sys
 import tempfile
 from shutil import which
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from bench.make_exchange import exchange_file
 
 # (what, fast benchmark, C library benchmark, the C library call)
 PAIRS = [
@@ -92,8 +91,7 @@ def whole(build, cpu, runs, sizes, workdir, sync):
     for n in sizes:
         sources[n] = os.path.join(workdir, f"exchange-{n}.txt")
         with open(sources[n], "wb") as f:
-            subprocess.run([sys.executable, os.path.join(HERE, "make_exchange.py"), str(n)],
-                           stdout=f, check=True)
+            f.write(exchange_file(n))
     # Round by round every size, and in each the program and the floor in
     # turn, so that all figures meet the same load of the machine; the
     # ratio is the median of the pairs.
