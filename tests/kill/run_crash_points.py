@@ -102,7 +102,8 @@ def main():
                 failed += 1
             else:
                 passed += 1
-    print("crash points: %d runs, each killed entering one file system call" % points)
+    print("crash points: %d runs, each killed entering one file system call (the host's name %s)"
+          % (points, opts.host_name))
     print("crash points: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
