@@ -124,7 +124,7 @@ def whole(build, cpu, runs, sizes, workdir, sync):
     else:
         growth = None
     print(f"Whole process (median of {runs} rounds, all sizes and the program and "
-          f"the floor in turn; files in {workdir})")
+          f"the floor in turn; files in {os.path.dirname(workdir)})")
     print()
     print("| lines | input KiB | result KiB | segchain ms | floor ms | ratio "
           "| segchain CPU ms | floor CPU ms | peak KiB | floor peak KiB | us per line |")

@@ -16,6 +16,17 @@ has_benchmark() {
   [ -e /usr/include/benchmark/benchmark.h ] || [ -e /usr/local/include/benchmark/benchmark.h ]
 }
 
+# record_option [--record]: sets record to 1 when the script (which takes
+# no other argument) is asked to record its figures, to nothing otherwise.
+record_option() {
+  record=
+  case "${1:-}" in
+    --record) record=1 ;;
+    '') ;;
+    *) echo "usage: bash $0 [--record]" >&2; exit 2 ;;
+  esac
+}
+
 # record_figures SECTION: puts standard input in place of that section of
 # docs/figures.md (between its BEGIN and END lines). Refused under CI: the
 # figures are recorded on purpose, by hand, never by a test run.

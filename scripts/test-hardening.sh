@@ -19,12 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-record=
-case "${1:-}" in
-  --record) record=1 ;;
-  '') ;;
-  *) echo "usage: bash scripts/test-hardening.sh [--record]" >&2; exit 2 ;;
-esac
+record_option "$@"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${FUZZ_SECONDS:-60}
