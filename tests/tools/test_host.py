@@ -17,6 +17,7 @@ import unittest
 
 from tests.support import generate, records
 from tests.support.alignment import find_bridges
+from tests.support.names import EXCHANGE
 from tools import host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -103,7 +104,7 @@ class WithSegchain(unittest.TestCase):
                     self.assertEqual(summary.get(key), value, key)
                 self.assertTrue(summary["read back"].startswith(name + ","), summary)
                 self.assertEqual(summary["files left"], left)
-                if name == "JWC_TEMP.TXT":
+                if name == EXCHANGE:
                     expected = fixture("result.txt")
                     if "/m1" in options:
                         # The marker line opens the chain; it is no segment.
@@ -112,7 +113,7 @@ class WithSegchain(unittest.TestCase):
                 else:
                     # The exchange file keeps the host's content; the work
                     # file starts with the same result.
-                    with open(os.path.join(folder, "JWC_TEMP.TXT"), "rb") as f:
+                    with open(os.path.join(folder, EXCHANGE), "rb") as f:
                         self.assertEqual(f.read(), fixture("selection.txt"))
                     chain = fixture("result.txt").split(b"#\r\n")[0]
                     self.assertTrue(back.startswith(chain))
