@@ -8,7 +8,10 @@ result, and plenty. Where the room cannot hold the copy the run must fail
 and say so; where it holds everything the run must give the whole result;
 in between, the exchange file must hold the host's content or the whole
 result. Mounting needs root; without it, or where the mount is refused,
-the test says so and is skipped (under CI it fails).
+the test says so and is skipped (under CI it fails). From the repository's
+top folder, as root:
+
+    python3 -m tests.disk.run_full_disk --program build/segchain
 """
 
 import argparse

@@ -7,7 +7,10 @@ makes. Then the run is repeated n times, the k-th time with the k-th
 operation failing, and each outcome is checked: JWC_TEMP.TXT holds the
 host's content or the whole result, a run that exits 0 has the reference
 outcome, a failed run says so on standard error with a status that goes
-with its message (see tests/support/invariant.py).
+with its message (see tests/support/invariant.py). From the repository's
+top folder:
+
+    python3 -m tests.faults.run_faults --program build/tests/faults/segchain_faulty
 """
 
 import argparse

@@ -20,7 +20,9 @@ checked:
 
 Selections are seeded: selection k of a run with --seed S uses the seed
 S + k, and a failure prints the seed that reproduces it alone
-(--seed N --count 1).
+(--seed N --count 1). From the repository's top folder:
+
+    python3 -m tests.property.chain_property --program build/segchain
 """
 
 import argparse
