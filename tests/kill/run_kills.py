@@ -3,13 +3,12 @@ that the exchange file holds the host's content or the whole result.
 
 The selection is a drawing of 50000 short lines, the most the program
 takes. Runs without a kill give the whole result and the run's duration
-(the shortest of five);
-then each run is killed after a random delay (seeded, so the moments
-repeat): every other one uniform over the whole run, the others over its
-last 40 per cent, where the result is written, put on the disk and put in
-place. A run that ends before its kill is checked as a finished run, and
-runs go on until the given number of them have been killed. From the
-repository's top folder:
+(the shortest of five); then each run is killed after a random delay
+(seeded, so the moments repeat): every other one uniform over the whole
+run, the others over its last 40 per cent, where the result is written,
+put on the disk and put in place. A run that ends before its kill is
+checked as a finished run, and runs go on until the given number of them
+have been killed. From the repository's top folder:
 
     python3 -m tests.kill.run_kills --program build/segchain
 """
