@@ -16,6 +16,16 @@ has_benchmark() {
   [ -e /usr/include/benchmark/benchmark.h ] || [ -e /usr/local/include/benchmark/benchmark.h ]
 }
 
+# test_tmp BUILD: the unit tests' scratch files go into BUILD/test-tmp, so
+# that runs in other trees on the same machine, which make files of the
+# same names, do not meet them in /tmp.
+test_tmp() {
+  local dir=$1/test-tmp
+  [[ $dir == /* ]] || dir=$PWD/$dir
+  mkdir -p "$dir"
+  export TEST_TMPDIR=$dir/
+}
+
 # record_option [--record]: sets record to 1 when the script (which takes
 # no other argument) is asked to record its figures, to nothing otherwise.
 record_option() {

@@ -29,6 +29,7 @@ cmake -S . -B "$build" -DSEGCHAIN_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/nul
 [ -d "$build" ] && find "$build" -name '*.gcda' -delete
 cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
+test_tmp "$build"
 if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/ctest.log" 2>&1; then
   cat "$build/ctest.log"
   exit 1

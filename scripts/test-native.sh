@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build -j "$jobs"
+test_tmp build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The benchmarks are measurements, not tests; build them so that they keep
