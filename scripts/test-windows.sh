@@ -4,11 +4,12 @@
 # wine the whole end-to-end suite and the differential test against the
 # native build.
 #
-# Installs the cross compiler and wine when they are missing and it may
-# (root with apt-get). Where it cannot, it says so and skips the Windows
-# part; under CI (CI=true) it must run, so there a missing tool fails.
+# Installs nothing (bash scripts/setup.sh does): where the cross compiler
+# or wine is missing it says so and skips the Windows part; under CI
+# (CI=true) it must run, so there a missing tool fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -18,7 +19,6 @@ WINESERVER=/usr/lib/wine/wineserver64
 # mapped; without it a run now and then fails to start ("failed to map the
 # shared user data") when address-space randomisation puts something there.
 PRELOADER=/usr/lib/wine/wine64-preloader
-PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 wine64-preloader)
 
 have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
@@ -27,27 +27,9 @@ have_tools() {
     [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ]
 }
 
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "test-windows: $1; CI must run the Windows tests" >&2
-    exit 1
-  fi
-  echo "test-windows: SKIPPED the Windows program's tests: $1"
-  echo "test-windows: to run them, install: ${PACKAGES[*]}"
-  exit 0
-}
-
 if ! have_tools; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "test-windows: installing ${PACKAGES[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    if ! { apt-get update -qq && apt-get install -y -qq "${PACKAGES[@]}" >/dev/null; }; then
-      skip "installing the cross compiler and wine failed"
-    fi
-    have_tools || skip "the cross compiler or wine is still missing after installing"
-  else
-    skip "the cross compiler or wine is missing, and installing needs root and apt-get"
-  fi
+  skip "test-windows" "the cross compilers (mingw-w64) or wine64 with its preloader are missing"
+  exit 0
 fi
 
 # One run at a time in this tree: runs started together wait their turn
@@ -78,7 +60,7 @@ configure build-win-native -DSEGCHAIN_TESTS=OFF
 failed=0
 
 # Only system DLLs imported, in both programs.
-python3 tests/windows/check_imports.py \
+python3 -m tests.windows.check_imports \
   pei-x86-64=build-win/segchain.exe pei-i386=build-win32/segchain.exe || failed=1
 
 # The release archives of both programs: their content, and the check
@@ -89,34 +71,46 @@ for dir in build-win build-win32; do
   rm -f "$dir"/segchain-*.zip
   (cd "$dir" && cpack -G ZIP >/dev/null)
 done
-python3 tests/windows/check_archive.py "${archives[@]}" || failed=1
-python3 tests/windows/check_archive_test.py "${archives[@]}" || failed=1
+python3 -m tests.windows.check_archive "${archives[@]}" || failed=1
+python3 -m tests.windows.check_archive_test "${archives[@]}" || failed=1
 
-# Wine, in a prefix of this run's own so that no other run's server is
-# touched: a persistent server for the whole run (without it every run of
-# the program starts and stops one, seconds each), and the prefix made
-# once up front, since the first run in a new prefix prints wine's set-up
-# messages.
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+# Wine, in prefixes of this run's own, so that no other run's server is
+# touched.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers
+wine_started=()
 stop_wine() {
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  local entry
+  for entry in ${wine_started[@]+"${wine_started[@]}"}; do
+    WINEPREFIX=${entry#* } "${entry%% *}" -k 2>/dev/null || true
+    WINEPREFIX=${entry#* } "${entry%% *}" -w 2>/dev/null || true
+    rm -rf "${entry#* }"
+  done
 }
 trap stop_wine EXIT
-"$WINESERVER" -p
-"$WINE" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+# start_wine VAR LOADER SERVER: makes a new prefix and puts its folder in
+# VAR; run LOADER with WINEPREFIX set to it. The prefix gets a persistent
+# server for the whole run (without it every run of the program starts and
+# stops one, seconds each) and is set up once up front, since the first run
+# in a new prefix prints wine's set-up messages. Both are ended on exit.
+start_wine() {
+  local var=$1 loader=$2 server=$3 prefix
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+  wine_started+=("$server $prefix")
+  WINEPREFIX=$prefix "$server" -p
+  WINEPREFIX=$prefix "$loader" wineboot --init >/dev/null 2>&1 ||
+    { echo "test-windows: wineboot failed in $prefix" >&2; exit 1; }
+  printf -v "$var" %s "$prefix"
+}
+start_wine prefix64 "$WINE" "$WINESERVER"
 
 # The end-to-end suite against the Windows program.
-python3 tests/e2e/run_cases.py --program "$root/build-win/segchain.exe" --launcher "$WINE" \
-  -j "$jobs" tests/e2e/cases || failed=1
+WINEPREFIX=$prefix64 python3 -m tests.e2e.run_cases --program "$root/build-win/segchain.exe" \
+  --launcher "$WINE" -j "$jobs" tests/e2e/cases || failed=1
 
 # Both builds on the same generated selections.
 rm -rf build-win/differential-failures
-python3 tests/windows/differential.py --native build-win-native/segchain \
+WINEPREFIX=$prefix64 python3 -m tests.windows.differential --native build-win-native/segchain \
   --windows build-win/segchain.exe --launcher "$WINE" -j "$jobs" \
   --keep build-win/differential-failures || failed=1
 

@@ -12,7 +12,7 @@
   line wider than 78 columns (a wide character counting two), so that
   Notepad shows them without word wrap.
 
-Usage: check_guides.py --program PATH [--launcher PATH] [--source DIR]
+Usage: python3 -m tests.docs.check_guides --program PATH [--launcher PATH] [--source DIR]
 """
 
 from __future__ import annotations
@@ -20,10 +20,11 @@ from __future__ import annotations
 import argparse
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import unicodedata
+
+from tests.support import scratch
+from tests.support.names import EXCHANGE
 
 GUIDES = ("docs/guide.en.md", "docs/README.ja.md")
 # Words of the developers' tools that a Windows user's guide has no use for.
@@ -66,15 +67,9 @@ def crlf(lines: list[str]) -> bytes:
 
 
 def run(program: list[str], selection: bytes, args: list[str]) -> tuple[int, bytes, list[str]]:
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, "JWC_TEMP.TXT"), "wb") as f:
-            f.write(selection)
-        env = dict(os.environ, WINEDEBUG="-all")
-        status = subprocess.run(program + args, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=60).returncode
-        with open(os.path.join(folder, "JWC_TEMP.TXT"), "rb") as f:
-            result = f.read()
-        return status, result, sorted(os.listdir(folder))
+    env = dict(os.environ, WINEDEBUG="-all")
+    outcome = scratch.run_scratch(program + args, {EXCHANGE: selection}, env=env)
+    return outcome.status, outcome.files.get(EXCHANGE), sorted(outcome.files)
 
 
 def main() -> int:
@@ -84,7 +79,7 @@ def main() -> int:
     ap.add_argument("--source", default=os.path.join(os.path.dirname(__file__), "..", ".."),
                     help="the repository (default: the one holding this script)")
     a = ap.parse_args()
-    program = ([a.launcher] if a.launcher else []) + [os.path.abspath(a.program)]
+    program = scratch.command(a.program, a.launcher or "")
 
     problems, examples, messages = [], {}, {}
     for guide in GUIDES:

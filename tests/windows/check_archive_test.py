@@ -15,8 +15,7 @@ import sys
 import tempfile
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import check_archive  # noqa: E402
+from tests.windows import check_archive
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 UTF16 = "utf-16-le"

@@ -1,12 +1,9 @@
 """Reading exchange files the way segchain reads them.
 
-Shared by the host stand-in (host.py) and the picture maker (svg.py).
-Python 3 standard library only.
-
-An exchange file is text, one record per line, CR LF line ends.  segchain
+An exchange file is text, one record per line, CR LF line ends. segchain
 turns CR LF into LF, cuts every line into pieces of at most 254 bytes and
 decides the fate of each line by the first bytes of its first piece; the
-later pieces of a long line share that fate.  The fates:
+later pieces of a long line share that fate. The fates:
 
   segment    first byte blank: four coordinates x1 y1 x2 y2; chained,
              or dropped when its start equals its end (zero length)
@@ -19,6 +16,8 @@ later pieces of a long line share that fate.  The fates:
 import math
 import re
 
+from tests.support import alignment
+
 PIECE = 254
 
 SEGMENT = "segment"
@@ -30,9 +29,9 @@ COPIED = "copied"
 
 
 def lines_of(data):
-    """Splits exchange-file bytes into lines (LF kept), CR LF read as LF."""
-    text = data.replace(b"\r\n", b"\n")
-    return text.splitlines(keepends=True) if text else []
+    """Splits exchange-file bytes into lines (LF kept), CR LF read as LF; a
+    lone CR stays inside its line."""
+    return re.findall(rb"[^\n]*\n|[^\n]+$", data.replace(b"\r\n", b"\n"))
 
 
 def pieces_of(line):
@@ -41,7 +40,7 @@ def pieces_of(line):
 
 
 def kind_of(record):
-    """The fate of a record by its first bytes (the program's decision table)."""
+    """The fate of a record by its first bytes."""
     head = record[:2]
     if head == b"hq":
         return REWRITTEN
@@ -111,6 +110,12 @@ class Record:
         self.kind = kind
         self.segment = segment    # (x1, y1, x2, y2) for segment records
 
+    @property
+    def texts(self):
+        """The four coordinates of a segment record as they are written
+        (text)."""
+        return tuple(t.decode("latin-1") for t in self.line.split()[:4])
+
 
 def read_records(data):
     """The lines of an exchange file, each with its fate.  A segment record
@@ -138,80 +143,16 @@ def segment_records(data):
     return [r for r in read_records(data) if r.kind in (SEGMENT, ZERO)]
 
 
-def _key(values):
-    return tuple("nan" if math.isnan(v) else "%.12f" % v for v in values)
+def chained_segments(data):
+    """The segments that the program chains: those of non-zero length."""
+    return [r.segment for r in read_records(data) if r.kind == SEGMENT]
 
 
-def same_segment(a, b):
-    """True when b is segment a in either direction, compared as the
-    program writes coordinates (12 decimals)."""
-    ka = _key(a)
-    kb = _key(b)
-    return ka == kb or ka == kb[2:] + kb[:2]
-
-
-def find_bridges(chained, written):
-    """Tells which written segment records are bridging segments.
-
-    chained: the input segments that the program chains (non-zero length),
-    in input order.  written: the segment records of the result, in order.
-    Returns the set of indices into written that are bridging segments, or
-    None when the result cannot be explained as a chain of that input.
-
-    The program writes every chained segment exactly once, in input order,
-    in one of its two directions, and puts at most one bridging segment
-    right before each segment but the first.  Only before the chain has
-    started can an input segment be left out (a pair whose distances are
-    undefined, from infinite or undefined coordinates).  A bridging segment
-    can equal the segment after it reversed (a segment repeated inside a
-    "pl" block), so each record is not judged by itself: the whole result is
-    aligned with the input, and a record is a bridge when the alignment
-    leaves it unmatched.
-    """
-    n = len(written)
-    if not chained:
-        return set() if n == 0 else None
-    ins = [_key(s) for s in chained]
-    outs = [_key(s) for s in written]
-
-    def meets(k, i):
-        return k < n and (outs[k] == ins[i] or outs[k] == ins[i][2:] + ins[i][:2])
-
-    if not meets(0, 0):
-        return None
-    # After each input segment: for every count k of written records
-    # explained so far, the count before it and the segments left out on
-    # the way (fewest kept where two ways meet).
-    steps = []
-    reach = {1: (None, 0)}
-    for i in range(1, len(ins)):
-        nxt = {}
-
-        def offer(k, came_from, skips):
-            if k not in nxt or skips < nxt[k][1]:
-                nxt[k] = (came_from, skips)
-
-        for k, (_, skips) in reach.items():
-            if k == 1:
-                offer(1, 1, skips + 1)          # left out before the start
-            if meets(k, i):
-                offer(k + 1, k, skips)
-            if meets(k + 1, i):
-                offer(k + 2, k, skips)          # written[k] is a bridge
-        steps.append(reach)
-        reach = nxt
-        if not reach:
-            return None
-    if n not in reach:
-        return None
-    bridges = set()
-    k = n
-    for before in reversed(steps):
-        came_from = reach[k][0]
-        if k - came_from == 2:
-            bridges.add(came_from)
-        k, reach = came_from, before
-    return bridges
+def bridges_of(selection, result):
+    """The indices among the result's segment records of the bridging
+    segments, or None when the result is not a chain of the selection."""
+    return alignment.find_bridges(chained_segments(selection),
+                                  [r.segment for r in segment_records(result)])
 
 
 def summarize(selection, result):
@@ -233,9 +174,7 @@ def summarize(selection, result):
         "bridges": None,
     }
     if result is not None:
-        chained = [r.segment for r in records if r.kind == SEGMENT]
-        written = [r.segment for r in segment_records(result)]
-        summary["segments_out"] = len(written)
-        bridges = find_bridges(chained, written)
+        summary["segments_out"] = len(segment_records(result))
+        bridges = bridges_of(selection, result)
         summary["bridges"] = None if bridges is None else len(bridges)
     return summary

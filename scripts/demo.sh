@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds segchain and shows what it does to the bundled sample selection:
 # runs it as the host would, in a scratch folder, and writes a picture of
-# the selection and one of the result, side by side.
+# the selection and one of the result, side by side. Installs first what
+# building needs (bash scripts/setup.sh --demo).
 #
-#   bash scripts/demo [SEGCHAIN OPTIONS]      e.g. bash scripts/demo /m1
+#   bash scripts/demo.sh [SEGCHAIN OPTIONS]      e.g. bash scripts/demo.sh /m1
 #
 # Environment: SEGCHAIN_BUILD_DIR (default build), SEGCHAIN_SAMPLE
 # (default samples/room.txt).
@@ -13,18 +14,7 @@ cd "$(dirname "$0")/.."
 build=${SEGCHAIN_BUILD_DIR:-build}
 sample=${SEGCHAIN_SAMPLE:-samples/room.txt}
 
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-command -v python3 >/dev/null || missing+=(python3)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    apt-get update -qq && apt-get install -y -qq "${missing[@]}"
-  else
-    echo "demo: please install ${missing[*]} (e.g. sudo apt-get install ${missing[*]})" >&2
-    exit 1
-  fi
-fi
+bash scripts/setup.sh --demo
 
 echo "== building segchain in $build/"
 cmake -S . -B "$build" >/dev/null
@@ -36,15 +26,15 @@ rm -rf "$out"
 mkdir -p "$scratch"
 
 echo "== running segchain on $sample in $scratch/ ${*:+with options $*}"
-python3 tools/host.py --program "$build/segchain" --folder "$scratch" \
+python3 -m tools.host --program "$build/segchain" --folder "$scratch" \
   --save "$out/result.txt" "$sample" "$@"
 
 echo "== drawing"
-python3 tools/svg.py compare "$sample" "$out/result.txt" --out-dir "$out" >/dev/null
-cat <<EOF
+python3 -m tools.svg compare "$sample" "$out/result.txt" --out-dir "$out" >/dev/null
+cat <<EOT
 Pictures written:
   selection (before): $PWD/$out/selection.svg
   result (after):     $PWD/$out/result.svg
   side by side:       $PWD/$out/index.html   (open it in a browser)
 The result file segchain gave back is $PWD/$out/result.txt
-EOF
+EOT
