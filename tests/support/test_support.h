@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +19,13 @@
 
 namespace test_support {
 
-// A file in the tests' temporary folder, named after the running test and
-// `tag`; removed when this goes.
+// A file in the tests' temporary folder, named after the process, the
+// running test and `tag`, so that test programs run at the same time do
+// not share it; removed when this goes.
 class ScratchFile {
  public:
   explicit ScratchFile(const char* tag = "file")
-      : path_(::testing::TempDir() + "segchain_" +
+      : path_(::testing::TempDir() + "segchain_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + tag) {}
   ~ScratchFile() { std::remove(path_.c_str()); }
