@@ -11,10 +11,16 @@ later pieces of a long line share that fate. The fates:
   dropped    "hs", "hc", "pl", "#"
   absorbed   "ly", "lc", "lt": become the attributes of the chain
   copied     "lg", "ci" and every other record, unchanged
+
+Each record also carries the attributes current where it stands: the
+layer, line colour and line type of the last "ly", "lc" and "lt" records
+before it (itself included) that held a readable number, read as "%x",
+"%d" and "%d" read them; layer 0, colour 1 and type 1 before any.
 """
 
 import math
 import re
+from typing import NamedTuple
 
 from tests.support import alignment
 
@@ -101,14 +107,82 @@ def scan_numbers(text, count):
     return values
 
 
+_INTEGER = {
+    16: re.compile(rb"[ \t\n\v\f\r]*([+-]?)(?:0[xX]([0-9a-fA-F]*)|([0-9a-fA-F]+))"),
+    10: re.compile(rb"[ \t\n\v\f\r]*([+-]?)()([0-9]+)"),
+}
+
+
+def scan_integer(text, base):
+    """Reads one number as "%x" (base 16) or "%d" (base 10) does and gives
+    it as the C library stores it in an int, or None where none can be
+    read.  As strtoul and strtol on a 64-bit long: "%x" takes a "0x" prefix
+    (a "0x" alone reads as 0), and an overflow saturates before the value is
+    cut to 32 bits; the text ends at a NUL byte."""
+    match = _INTEGER[base].match(text.split(b"\0", 1)[0])
+    if not match:
+        return None
+    sign, after_prefix, digits = match.groups()
+    value = int(after_prefix or digits or b"0", base)
+    negative = sign == b"-"
+    if base == 16:
+        if value >= 1 << 64:
+            value = (1 << 64) - 1           # ULONG_MAX, whatever the sign
+        elif negative:
+            value = -value
+    else:
+        value = min(value, (1 << 63) if negative else (1 << 63) - 1)
+        if negative:
+            value = -value
+    value &= 0xFFFFFFFF
+    return value - (1 << 32) if value >= 1 << 31 else value
+
+
+def layer_text(layer):
+    """A layer (or layer group) as segchain writes it, "%x" of an int."""
+    return "%x" % (layer & 0xFFFFFFFF)
+
+
+class Attributes(NamedTuple):
+    """The layer, line colour and line type current at a record."""
+    layer: int = 0
+    colour: int = 1
+    type: int = 1
+
+    def text(self):
+        """In words, the layer as segchain writes it (hexadecimal)."""
+        return "layer %s, colour %d, type %d" % (layer_text(self.layer), self.colour, self.type)
+
+
+# The attribute records: the field each sets and the base of its number.
+_ATTRIBUTE_FIELDS = {b"ly": ("layer", 16), b"lc": ("colour", 10), b"lt": ("type", 10)}
+
+
+def code_of(record):
+    """The code of a record, to name its kind: "#", a blank for a segment,
+    the two bytes that decide its fate, or the letters it begins with
+    ("tx", "z"); "?" for a record that begins with none of these."""
+    if record[:1] in (b"#", b" "):
+        return record[:1].decode("ascii")
+    if record[:2] in (b"hq", b"hs", b"hc", b"pl", b"ly", b"lt", b"lc", b"lg", b"ci"):
+        return record[:2].decode("ascii")
+    letters = re.match(rb"[A-Za-z]{1,8}", record)
+    return letters.group(0).decode("ascii") if letters else "?"
+
+
 class Record:
     """One line of an exchange file and what the program does with it."""
 
-    def __init__(self, number, line, kind, segment=None):
+    def __init__(self, number, line, kind, segment=None, attributes=None):
         self.number = number      # 1-based line number
         self.line = line          # bytes, LF kept
         self.kind = kind
         self.segment = segment    # (x1, y1, x2, y2) for segment records
+        self.attributes = attributes or Attributes()   # current at this record
+
+    @property
+    def code(self):
+        return code_of(pieces_of(self.line)[0])
 
     @property
     def texts(self):
@@ -122,11 +196,17 @@ def read_records(data):
     whose numbers cannot all be read keeps the previous segment's values for
     the missing fields, as the program does (0 before the first)."""
     current = [0.0, 0.0, 0.0, 0.0]
+    attributes = Attributes()
     records = []
     for number, line in enumerate(lines_of(data), 1):
         first = pieces_of(line)[0]
         kind = kind_of(first)
         segment = None
+        if kind == ABSORBED:
+            field, base = _ATTRIBUTE_FIELDS[first[:2]]
+            value = scan_integer(first[2:], base)
+            if value is not None:
+                attributes = attributes._replace(**{field: value})
         if kind == SEGMENT:
             values = scan_numbers(first[1:], 4)
             current[:len(values)] = values
@@ -134,7 +214,7 @@ def read_records(data):
             x1, y1, x2, y2 = segment
             if x1 == x2 and y1 == y2:
                 kind = ZERO
-        records.append(Record(number, line, kind, segment))
+        records.append(Record(number, line, kind, segment, attributes))
     return records
 
 
