@@ -6,29 +6,59 @@ and prints a short summary.  Python 3 standard library only; run it from the
 repository's top folder:
 
     python3 -m tools.host --program build/segchain samples/room.txt /m1
+
+python3 -m tools.host --help tells which words of its command line are its
+own and which go to segchain.
 """
 
-import argparse
 import os
+import shutil
 import sys
 import tempfile
 
 from tests.support import records, scratch
 from tests.support.names import EXCHANGE, WORK
+from tools import cli
 
-DESCRIPTION = """\
+USAGE = """\
+usage: python3 -m tools.host [--program PATH] [--launcher WORDS] [--folder DIR]
+                             [--save FILE] [--timeout SECONDS]
+                             SELECTION [SEGCHAIN OPTIONS ...] [-- SEGCHAIN WORDS ...]
+"""
+
+HELP = USAGE + """
 Plays the host's part for segchain: copies SELECTION into a scratch folder
-as JWC_TEMP.TXT, runs segchain there with OPTIONS (for example /m1 or -t1),
-waits for it, reads the result back and prints a summary.
+as JWC_TEMP.TXT, runs segchain there with the SEGCHAIN OPTIONS, waits for
+it, reads the result back and prints a summary.
+
+  SELECTION          the selection, an exchange file (required)
+  SEGCHAIN OPTIONS   passed to segchain, for example /m1 or -t1 (none for
+                     the everyday run)
+  --program PATH     segchain to run (default: $SEGCHAIN, else build/segchain)
+  --launcher WORDS   command put before the program, for example
+                     /usr/lib/wine/wine64 for segchain.exe
+  --folder DIR       run in DIR and keep it (default: a new temporary
+                     folder, removed afterwards)
+  --save FILE        copy the result read back to FILE
+  --timeout SECONDS  how long to wait for segchain (default 60)
+  --help             this text
+
+Which word is whose: the stand-in's own options are the long ones above
+(--save FILE or --save=FILE), and they may stand anywhere on the line,
+before or after the selection and segchain's options. The first other word
+is SELECTION; every word after it goes to segchain, in order. segchain's
+options begin with a single - or / (-m1, /t3, -h): none of them is ever
+taken for one of the stand-in's. A word that begins with -- and is not one
+of the options above is refused as a misspelling; to hand such a word to
+segchain, put it after --: every word after -- goes to segchain as it
+stands.
 
 At test level 0 (no t option, or /t0) the result is the exchange file
 JWC_TEMP.TXT as segchain left it; at test levels 1 to 6 segchain leaves the
 exchange file alone and the result is the work file JWC_TEMP.$$$.  The test
 level is read from the options as segchain reads it: the last t option
 counts, and only a first digit 1 to 6 of its value.
-"""
 
-EPILOG = """\
 How the summary counts (each line of the selection counts once; a line
 longer than 254 bytes shares the fate of its first 254 bytes):
   segments in       lines that begin with a blank; those whose start point
@@ -51,8 +81,74 @@ longer than 254 bytes shares the fate of its first 254 bytes):
   absorbed          ly, lc, lt (segchain writes one of each ahead of the
                     chain and restores the first values in a trailer)
 
-The exit status of the host stand-in is segchain's exit status.
+Exit status: segchain's own (0, 1, or 255 for exit(-1)); 128 + N when a
+signal N ended it; 2, with one line on standard error, when the stand-in
+could not do its part: a command line it cannot follow, a selection it
+cannot read, a program it cannot start, segchain not ending in time, a
+result it cannot save, or standard output closed (| head) before the
+summary was written.
 """
+
+NAME = "tools.host"
+
+# The stand-in's options that take a value, and where args keeps them.
+VALUE_OPTIONS = {"--program": "program", "--launcher": "launcher", "--folder": "folder",
+                 "--save": "save", "--timeout": "timeout"}
+
+
+class Arguments:
+    def __init__(self):
+        self.program = os.environ.get("SEGCHAIN", "build/segchain")
+        self.launcher = ""
+        self.folder = None
+        self.save = None
+        self.timeout = "60"
+        self.selection = None
+        self.options = []
+        self.help = False
+
+
+def usage_error(message):
+    return cli.ToolError("%s: %s (see python3 -m %s --help)" % (NAME, message, NAME))
+
+
+def parse(argv):
+    """Sorts the words of the command line into the stand-in's options, the
+    selection and segchain's words."""
+    args = Arguments()
+    words = list(argv)
+    while words:
+        word = words.pop(0)
+        if word == "--":
+            args.options += words
+            break
+        name, has_value, value = word.partition("=")
+        if name in VALUE_OPTIONS:
+            if not has_value:
+                if not words:
+                    raise usage_error("%s needs a value" % name)
+                value = words.pop(0)
+            setattr(args, VALUE_OPTIONS[name], value)
+        elif word == "--help":
+            args.help = True
+        elif word.startswith("--"):
+            raise usage_error("no option %s; a word for segchain that begins with -- "
+                              "goes after --" % name)
+        elif args.selection is None:
+            args.selection = word
+        else:
+            args.options.append(word)
+    if args.help:
+        return args
+    if args.selection is None:
+        raise usage_error("no SELECTION given (an exchange file, such as samples/room.txt)")
+    try:
+        args.timeout = float(args.timeout)
+    except ValueError:
+        raise usage_error("--timeout takes a number of seconds, not %r" % args.timeout)
+    if not args.timeout > 0:
+        raise usage_error("--timeout takes a number of seconds above 0")
+    return args
 
 
 def test_level(options):
@@ -115,43 +211,73 @@ def format_summary(selection_name, summary, status, result_name, result,
     return "\n".join(lines)
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(
-        description=DESCRIPTION, epilog=EPILOG,
-        formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("selection", help="the selection, an exchange file")
-    parser.add_argument("options", nargs=argparse.REMAINDER,
-                        help="options passed to segchain, e.g. /m1 -t1")
-    parser.add_argument("--program", default=os.environ.get("SEGCHAIN", "build/segchain"),
-                        help="segchain program (default: $SEGCHAIN or build/segchain)")
-    parser.add_argument("--launcher", default="",
-                        help='command put before the program, e.g. "wine" for segchain.exe')
-    parser.add_argument("--folder",
-                        help="scratch folder to run in (kept); default: a new temporary "
-                             "folder, removed afterwards")
-    parser.add_argument("--save", metavar="FILE",
-                        help="also copy the result read back to FILE")
-    parser.add_argument("--timeout", type=float, default=60.0,
-                        help="seconds to wait for segchain (default 60)")
-    args = parser.parse_args(argv)
-
-    with open(args.selection, "rb") as f:
-        selection = f.read()
-
-    if args.folder:
-        folder, cleanup = args.folder, None
-    else:
-        cleanup = tempfile.TemporaryDirectory(prefix="segchain-host-")
-        folder = cleanup.name
+def read_selection(path):
     try:
-        outcome, result, name = run(selection, args.options, args.program,
-                                    args.launcher, folder, args.timeout)
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as error:
+        raise cli.ToolError("%s: cannot read the selection %s" % (NAME, cli.describe(error)))
+
+
+def check_program(program, launcher):
+    """A program named by a path must be there; a bare name must be on the
+    PATH, unless a launcher starts it."""
+    if os.sep in program:
+        missing = not os.path.exists(program)
+    else:
+        missing = not launcher and not os.path.exists(program) and not shutil.which(program)
+    if missing:
+        hint = " (build it: cmake -S . -B build && cmake --build build)" \
+            if program == "build/segchain" else ""
+        raise cli.ToolError("%s: segchain not found: %s%s" % (NAME, program, hint))
+
+
+def save(path, result, name):
+    if result is None:
+        raise cli.ToolError("%s: nothing saved to %s: %s is missing" % (NAME, path, name))
+    try:
+        with open(path, "wb") as f:
+            f.write(result)
+    except OSError as error:
+        raise cli.ToolError("%s: cannot save the result to %s" % (NAME, cli.describe(error)))
+
+
+def main(argv=None):
+    args = parse(sys.argv[1:] if argv is None else argv)
+    if args.help:
+        sys.stdout.write(HELP)
+        return 0
+    selection = read_selection(args.selection)
+    check_program(args.program, args.launcher)
+
+    cleanup = None
+    try:
+        if args.folder:
+            folder = args.folder
+        else:
+            cleanup = tempfile.TemporaryDirectory(prefix="segchain-host-")
+            folder = cleanup.name
+        try:
+            outcome, result, name = run(selection, args.options, args.program,
+                                        args.launcher, folder, args.timeout)
+        except OSError as error:
+            raise cli.ToolError("%s: cannot start segchain: %s" % (NAME, cli.describe(error)))
     finally:
         if cleanup:
             cleanup.cleanup()
     if outcome.timed_out:
-        sys.exit("host: segchain did not end within %g s" % args.timeout)
+        raise cli.ToolError("%s: segchain did not end within %g s and was killed"
+                            % (NAME, args.timeout))
     status, out, err, files = outcome.status, outcome.stdout, outcome.stderr, sorted(outcome.files)
+    status = status if status >= 0 else 128 - status
+    # Saved first, so that a closed standard output cannot lose the result.
+    if args.save:
+        try:
+            save(args.save, result, name)
+        except cli.ToolError as error:
+            if status == 0:
+                raise
+            sys.stderr.write(str(error) + "\n")
 
     if out:
         sys.stdout.write("--- segchain standard output ---\n")
@@ -165,15 +291,11 @@ def main(argv=None):
         sys.stdout.write("--- end of standard error ---\n")
 
     # A refused or failed run leaves no chain to count.
-    summary = records.summarize(selection, result if status == 0 else None)
-    print(format_summary(args.selection, summary, status, name, result,
+    summary = records.summarize(selection, result if outcome.status == 0 else None)
+    print(format_summary(args.selection, summary, outcome.status, name, result,
                          result == selection, files))
-    if args.save and result is not None:
-        with open(args.save, "wb") as f:
-            f.write(result)
-    sys.stdout.flush()
-    return status if status >= 0 else 128 - status
+    return status
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cli.main_guard(NAME, main))
