@@ -270,14 +270,14 @@ def main(argv=None):
                             % (NAME, args.timeout))
     status, out, err, files = outcome.status, outcome.stdout, outcome.stderr, sorted(outcome.files)
     status = status if status >= 0 else 128 - status
-    # Saved first, so that a closed standard output cannot lose the result.
+    # Saved first, so that a closed standard output cannot lose the result;
+    # a failure to save is told after the summary.
+    save_error = None
     if args.save:
         try:
             save(args.save, result, name)
         except cli.ToolError as error:
-            if status == 0:
-                raise
-            sys.stderr.write(str(error) + "\n")
+            save_error = error
 
     if out:
         sys.stdout.write("--- segchain standard output ---\n")
@@ -294,6 +294,13 @@ def main(argv=None):
     summary = records.summarize(selection, result if outcome.status == 0 else None)
     print(format_summary(args.selection, summary, outcome.status, name, result,
                          result == selection, files))
+    if save_error:
+        if status:
+            # segchain's own failure says more than the missing result.
+            sys.stdout.flush()
+            sys.stderr.write(str(save_error) + "\n")
+            return status
+        raise save_error
     return status
 
 

@@ -165,6 +165,48 @@ class BridgesOfGeneratedSelections(unittest.TestCase):
                         self.assertEqual(written[k][2:], written[k + 1][:2])
 
 
+class AttributesAsSegchainReadsThem(unittest.TestCase):
+    """The support reader's attributes (which the pictures show) against
+    segchain: the layer, colour and type records that segchain writes ahead
+    of the chain carry those current at the first segment of non-zero
+    length, on generated selections with attribute records of odd number
+    forms (seeded)."""
+
+    def test_generated(self):
+        rng = random.Random(20261223)
+        odd = generate.OddForms(rng)
+        with tempfile.TemporaryDirectory() as tmp:
+            for case in range(40):
+                lines = [(odd.attribute() if rng.random() < 0.6 else odd.segment())
+                         .decode("latin-1") for _ in range(rng.randint(1, 12))]
+                lines.append(" 1 2 3 4")
+                selection = generate.crlf_file(lines)
+                outcome, result, _ = host.run(selection, [], PROGRAM, LAUNCHER,
+                                              os.path.join(tmp, "c%d" % case), 60)
+                self.assertEqual(outcome.status, 0)
+                first = next(r for r in records.read_records(selection)
+                             if r.kind == records.SEGMENT)
+                a = first.attributes
+                ahead = b"ly%s \r\nlc%d \r\nlt%d \r\n" % (
+                    records.layer_text(a.layer).encode(), a.colour, a.type)
+                with self.subTest(case=case, selection=lines):
+                    self.assertIn(ahead, result)
+                    # In the result itself every segment record carries them.
+                    self.assertEqual({r.attributes for r in records.segment_records(result)}, {a})
+
+
+class Fixtures(unittest.TestCase):
+    """The results that the picture tests take for granted are segchain's."""
+
+    def test_room_result(self):
+        with open(os.path.join(ROOT, "samples", "room.txt"), "rb") as f:
+            room = f.read()
+        with tempfile.TemporaryDirectory() as tmp:
+            outcome, result, _ = host.run(room, [], PROGRAM, LAUNCHER, tmp, 60)
+        self.assertEqual(outcome.status, 0)
+        self.assertEqual(result, fixture("room-result.txt"))
+
+
 class DocsPictures(unittest.TestCase):
     """The README's before-and-after pictures are those that the demo draws
     of the bundled sample with this program."""
