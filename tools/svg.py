@@ -41,6 +41,7 @@ import argparse
 import html
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -88,6 +89,15 @@ def line_colour(colour):
 
 def fmt(v):
     return ("%.2f" % v).rstrip("0").rstrip(".")
+
+
+def xml_text(content):
+    """Text for an SVG element: escaped, and every character that XML
+    cannot hold (control characters) written as \\xNN."""
+    shown = re.sub(r"[\x00-\x1f\x7f\ufffe\uffff\ud800-\udfff]",
+                   lambda m: "\\x%02x" % ord(m.group(0)) if ord(m.group(0)) < 256
+                   else "\\u%04x" % ord(m.group(0)), content)
+    return escape(shown)
 
 
 def text_width(text, size=FONT):
@@ -285,7 +295,7 @@ def text(x, y, content, size=FONT, cls=None, anchor="start", bold=False, fill=TE
     if halo:
         attrs.append('stroke="white" stroke-width="3.5" paint-order="stroke" '
                      'stroke-linejoin="round"')
-    return "<text %s>%s</text>" % (" ".join(attrs), escape(content))
+    return "<text %s>%s</text>" % (" ".join(attrs), xml_text(content))
 
 
 def place_label(point, prefer, label, bounds, size=FONT):
@@ -321,7 +331,10 @@ def by_kind(file_records, kinds):
 
 
 def record_texts(file_records, most=14):
-    return " ".join(r.line.decode("latin-1").strip()[:most] for r in file_records)
+    """The records as text (code page 932, as the host writes them), each
+    cut to `most` characters."""
+    return " ".join(r.line.decode("cp932", "backslashreplace").strip()[:most]
+                    for r in file_records)
 
 
 def written_by_segchain(result_records):
@@ -503,7 +516,7 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s" '
            'font-family="DejaVu Sans, Verdana, Arial, sans-serif">' % (w, h, w, h),
-           '<title>%s</title>' % escape(heading),
+           '<title>%s</title>' % xml_text(heading),
            '<style>line,path.segment,path.bridge{stroke-width:2.5;stroke-linecap:round;stroke-linejoin:round;'
            'fill:none}</style>',
            '<rect width="100%" height="100%" fill="white"/>',

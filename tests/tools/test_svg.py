@@ -27,6 +27,7 @@ fails.  $SEGCHAIN_KEEP_PNG names a folder to keep those PNGs in.
 
 import math
 import os
+import random
 import re
 import shutil
 import struct
@@ -35,7 +36,7 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
-from tests.support import ci, records
+from tests.support import ci, generate, records
 from tests.support.alignment import find_bridges
 from tools import svg
 
@@ -279,6 +280,24 @@ class Picture(unittest.TestCase):
         root = parse(svg.picture(fixture("result.txt"), b" 1 1 2 2\r\n 3 3 4 4\r\n", "other"))
         self.assertEqual({e.get("class") for e in drawn_records(root)}, {"segment"})
         self.assertIn("not a chain", root.find("s:title", NS).text)
+
+
+class AnyFile(unittest.TestCase):
+    """Exchange files of every odd form (seeded) give well-formed pictures
+    with one element per segment record that can be placed."""
+
+    def test_odd_files(self):
+        rng = random.Random(20261224)
+        odd = generate.OddForms(rng)
+        for case in range(150):
+            data, other = odd.file(), odd.file()
+            for selection, role in ((None, None), (None, "selection"), (other, None),
+                                    (data, None)):
+                with self.subTest(case=case, role=role, with_selection=selection is not None):
+                    root = parse(svg.picture(data, selection, "odd \x1a", role=role))
+                    placeable = [r for r in records.segment_records(data)
+                                 if all(math.isfinite(v) for v in r.segment)]
+                    self.assertEqual(len(drawn_records(root)), len(placeable))
 
 
 class Room(unittest.TestCase):
