@@ -546,7 +546,7 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
         # A bridging segment's arrowhead stands clear of the badge at its middle.
         at = 0.6
         if d.bridge and numbers:
-            at = min(0.85, max(0.6, 0.5 + (BADGE_R + 9) / max(d.length(), 1)))
+            at = min(0.85, max(0.6, 0.5 + (BADGE_R + 14) / max(d.length(), 1)))
         size = min(10.0, d.length() * 0.45)
         head = arrowhead(d.point_at(at), d.tangent_at(at), size) if d.length() else None
         if head:
