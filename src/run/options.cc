@@ -1,6 +1,5 @@
 #include "run/options.h"
 
-#include "records/scan.h"
 #include "run/console.h"
 
 namespace {
@@ -48,6 +47,22 @@ constexpr Letter kLetters[26] = {
     kIllegal,                           // z
 };
 
+// The marker mode of an option's value: the value read as atoi reads a
+// number (white space, a sign, the digits up to the first other
+// character), divided by 2, the remainder taking the number's sign: 1 for
+// a positive odd number, -1 for a negative odd number, 0 otherwise. The
+// sign and the last digit decide, so a number of any length has its own
+// remainder, not that of a number wrapped to the range of an int.
+int marker_mode(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  const bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  int last = 0;
+  while (*s >= '0' && *s <= '9') last = *s++ - '0';
+  if (last % 2 == 0) return 0;
+  return negative ? -1 : 1;
+}
+
 // The C library's tolower in the "C" locale: only A to Z change.
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -69,8 +84,7 @@ void opt(RunState& st, const char* arg) {
       console::err("\n illegal Option.\n");
       break;
     case Kind::marker:
-      st.iMode = 0;
-      if (*value) st.iMode = scan::atoi(value) % 2;
+      st.iMode = marker_mode(value);
       break;
     case Kind::test_level:
       st.isTest = 0;
