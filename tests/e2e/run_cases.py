@@ -44,6 +44,7 @@ class Case:
     stdout: bytes = b""
     stderr: bytes = b""
     expect_files: dict[str, bytes] = field(default_factory=dict)
+    folders: list[str] = field(default_factory=list)
 
 
 # ---------------------------------------------------------------- parsing
@@ -168,6 +169,10 @@ def parse_case(path: str) -> Case:
         elif kind == "file":
             name, encoding = split_name(rest, where)
             case.files.append((name, encode_section(body, encoding, where)))
+        elif kind == "folder":
+            if len(rest.split()) != 1 or any(l.strip() for l in body):
+                raise CaseError(f"{where}: a folder section is one name and no content")
+            case.folders.append(rest.strip())
         elif kind == "expect" and rest.startswith("file "):
             name, encoding = split_name(rest[5:], where)
             if name in case.expect_files:
@@ -288,6 +293,8 @@ def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
     problems: list[str] = []
     with tempfile.TemporaryDirectory(prefix="segchain-e2e-") as scratch:
         write_files(scratch, case.files)
+        for name in case.folders:
+            os.mkdir(os.path.join(scratch, name))
         try:
             proc = subprocess.run(command + case.args, cwd=scratch, env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -316,6 +323,9 @@ def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
             elif left[name] != expected:
                 problems.append(f"    file {name!r} differs:\n"
                                 + first_difference(expected, left[name]))
+        for name in case.folders:
+            if left.pop(name, b"") is not None:
+                problems.append(f"    folder {name!r}: made before the run, but no folder afterwards")
         for name, data in left.items():
             if name not in case.expect_files:
                 what = "an entry" if data is None else f"{len(data)} bytes"
