@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Windows program: cross builds it (64-bit, and 32-bit to prove that it
-# compiles), checks its imports and its release archive, and runs under
-# wine the whole end-to-end suite and the differential test against the
-# native build.
+# The Windows programs: cross builds them (64-bit and 32-bit), checks their
+# imports and the release archive, and runs each under wine (the 64-bit one
+# with wine64, the 32-bit one with wine32): the whole end-to-end suite, the
+# differential test against the native build, and the held-file test.
 #
-# Installs the cross compiler and wine when they are missing and it may
+# Installs the cross compilers and wine when they are missing and it may
 # (root with apt-get). Where it cannot, it says so and skips the Windows
 # part; under CI (CI=true) it must run, so there a missing tool fails.
 set -euo pipefail
@@ -18,13 +18,16 @@ WINESERVER=/usr/lib/wine/wineserver64
 # mapped; without it a run now and then fails to start ("failed to map the
 # shared user data") when address-space randomisation puts something there.
 PRELOADER=/usr/lib/wine/wine64-preloader
+# The 32-bit loader, from Debian's i386 architecture (see below).
+WINE32=/usr/lib/wine/wine
 PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 wine64-preloader)
+PACKAGES_I386=(wine32:i386)
 
 have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
     command -v i686-w64-mingw32-g++ >/dev/null &&
     command -v x86_64-w64-mingw32-objdump >/dev/null &&
-    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ]
+    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ] && [ -x "$WINE32" ]
 }
 
 skip() {
@@ -33,20 +36,23 @@ skip() {
     exit 1
   fi
   echo "test-windows: SKIPPED the Windows program's tests: $1"
-  echo "test-windows: to run them, install: ${PACKAGES[*]}"
+  echo "test-windows: to run them, install: ${PACKAGES[*]}, and after" \
+    "'dpkg --add-architecture i386' and 'apt-get update': ${PACKAGES_I386[*]}"
   exit 0
 }
 
 if ! have_tools; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "test-windows: installing ${PACKAGES[*]}"
+    echo "test-windows: installing ${PACKAGES[*]} ${PACKAGES_I386[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    if ! { apt-get update -qq && apt-get install -y -qq "${PACKAGES[@]}" >/dev/null; }; then
-      skip "installing the cross compiler and wine failed"
+    # wine32 comes from the i386 architecture, which dpkg must know first.
+    if ! { dpkg --add-architecture i386 && apt-get update -qq &&
+      apt-get install -y -qq "${PACKAGES[@]}" "${PACKAGES_I386[@]}" >/dev/null; }; then
+      skip "installing the cross compilers and wine failed"
     fi
-    have_tools || skip "the cross compiler or wine is still missing after installing"
+    have_tools || skip "the cross compilers or wine are still missing after installing"
   else
-    skip "the cross compiler or wine is missing, and installing needs root and apt-get"
+    skip "the cross compilers or wine are missing, and installing needs root and apt-get"
   fi
 fi
 
@@ -87,35 +93,57 @@ rm -f build-win/segchain-*-win64.zip
 (cd build-win && cpack -G ZIP >/dev/null)
 python3 tests/windows/check_archive.py "build-win/segchain-$version-win64.zip" README.md || failed=1
 
-# Wine, in a prefix of this run's own so that no other run's server is
-# touched: a persistent server for the whole run (without it every run of
-# the program starts and stops one, seconds each), and the prefix made
-# once up front, since the first run in a new prefix prints wine's set-up
-# messages.
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+# Wine, in prefixes of this run's own so that no other run's server is
+# touched: one for each program, each with a persistent server for the
+# whole run (without it every run of the program starts and stops one,
+# seconds each), and made once up front, since the first run in a new
+# prefix prints wine's set-up messages.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers
+prefixes=()
 stop_wine() {
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  for p in "${prefixes[@]}"; do
+    WINEPREFIX=$p "$WINESERVER" -k 2>/dev/null || true
+    WINEPREFIX=$p "$WINESERVER" -w 2>/dev/null || true
+    rm -rf "$p"
+  done
 }
 trap stop_wine EXIT
-"$WINESERVER" -p
-"$WINE" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+start_wine() {  # loader [WINEARCH]: makes a prefix, starts its server, sets WINEPREFIX
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+  export WINEPREFIX
+  prefixes+=("$WINEPREFIX")
+  "$WINESERVER" -p
+  WINEARCH=${2:-} "$1" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+}
 
-# The end-to-end suite against the Windows program.
-python3 tests/e2e/run_cases.py --program "$root/build-win/segchain.exe" --launcher "$WINE" \
-  -j "$jobs" tests/e2e/cases || failed=1
+# One Windows program under its loader: the end-to-end suite, both builds
+# on the same generated selections, files held by another program.
+test_program() {  # build-folder loader label
+  local build=$1 loader=$2 label=$3
+  echo "test-windows: the $label program, $build/segchain.exe under $loader"
+  python3 tests/e2e/run_cases.py --program "$root/$build/segchain.exe" --launcher "$loader" \
+    -j "$jobs" tests/e2e/cases || failed=1
+  rm -rf "$build/differential-failures"
+  python3 tests/windows/differential.py --native build-win-native/segchain \
+    --windows "$build/segchain.exe" --launcher "$loader" -j "$jobs" \
+    --keep "$build/differential-failures" || failed=1
+  python3 tests/windows/held_file.py --build "$build" --launcher "$loader" --label "$label" || failed=1
+}
 
-# Both builds on the same generated selections.
-rm -rf build-win/differential-failures
-python3 tests/windows/differential.py --native build-win-native/segchain \
-  --windows build-win/segchain.exe --launcher "$WINE" -j "$jobs" \
-  --keep build-win/differential-failures || failed=1
+# The 64-bit program, with wine64.
+start_wine "$WINE"
+test_program build-win "$WINE" 64-bit
+
+# ------------------------------------------------------------- 32-bit
+# The 32-bit program, with Debian's wine32 (package wine32:i386, from the
+# i386 architecture): a 32-bit prefix of its own (WINEARCH=win32), served
+# by the same server program as the 64-bit one, and the 32-bit loader.
+start_wine "$WINE32" win32
+test_program build-win32 "$WINE32" 32-bit
+# ------------------------------------------------------------- 32-bit end
 
 if [ "$failed" != 0 ]; then
-  echo "test-windows: FAILED (differential failures, if any, kept in build-win/differential-failures)"
+  echo "test-windows: FAILED (differential failures, if any, kept in build-win*/differential-failures)"
 fi
 exit "$failed"
