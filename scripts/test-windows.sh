@@ -113,8 +113,10 @@ start_wine() {  # loader [WINEARCH]: makes a prefix, starts its server, sets WIN
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
   export WINEPREFIX
   prefixes+=("$WINEPREFIX")
+  # The server gives a new prefix its kind: it must know it too.
+  if [ -n "${2:-}" ]; then export WINEARCH=$2; else unset WINEARCH; fi
   "$WINESERVER" -p
-  WINEARCH=${2:-} "$1" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+  "$1" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
 }
 
 # One Windows program under its loader: the end-to-end suite, both builds
