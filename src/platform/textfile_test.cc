@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,9 +14,12 @@
 
 namespace {
 
+// A file of this process's own: test runs of several build folders may
+// share the temporary folder at the same time.
 std::string scratch_file(const char* tag) {
   return ::testing::TempDir() + "textfile_" + tag + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         std::to_string(::getpid());
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
