@@ -111,6 +111,30 @@ TEST_F(Wildcards, MatchAsTheWindowsProgramDoes) {
   EXPECT_EQ(expanded({"/t1", "-T?", "x", "-q*"}), (Words{"/t1", "-t3", "-T4", "x", "-q*"}));
 }
 
+TEST_F(Wildcards, FolderPartsAreFoundWhateverTheirCaseAtAnyDepth) {
+  files({"sub/", "sub/deep/", "sub/deep/-t1", "sub/deep/-T2"});
+  // From the root: this test's folder is /tmp/segchain-args-..., so "/TMP" is
+  // found as "/tmp" in the root folder.
+  const std::string top = "/TMP" + dir_.substr(4) + "/";
+  struct Row {
+    std::string arg;
+    Words words;
+  };
+  const Row rows[] = {
+      {"SUB/Deep/-t?", {"SUB/Deep/-t1", "SUB/Deep/-T2"}},
+      {top + "sub/DEEP/*", {top + "sub/DEEP/-t1", top + "sub/DEEP/-T2"}},
+      {"sub//deep/-T*", {"sub//deep/-t1", "sub//deep/-T2"}},
+      {"nope/deep/*", {"nope/deep/*"}},
+      {"sub/nope/*", {"sub/nope/*"}},
+      // A folder part too long for the program's buffer stays as it is.
+      {std::string(5000, 'x') + "/*", {std::string(5000, 'x') + "/*"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arg.substr(0, 60));
+    EXPECT_EQ(expanded({row.arg}), row.words);
+  }
+}
+
 TEST_F(Wildcards, ManyMatchesComeInOrderBatchAfterBatch) {
   // Three passes of the sorting table and more; created in reverse order.
   Words names, want;

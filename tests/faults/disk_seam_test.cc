@@ -280,6 +280,7 @@ TEST_F(Disk, FolderOfANameIsFlushed) {
   EXPECT_TRUE(disk::sync_folder("./a"));
   EXPECT_TRUE(disk::sync_folder("/a"));
   EXPECT_FALSE(disk::sync_folder("missing-folder/a"));
+  EXPECT_FALSE(disk::sync_folder((std::string(5000, 'd') + "/a").c_str()));  // too long a folder
 }
 
 }  // namespace
