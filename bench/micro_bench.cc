@@ -5,8 +5,8 @@
 //   scanning a segment       scan::four_reals     vs sscanf "%lf %lf %lf %lf"
 //   scanning an attribute    scan::hex / dec      vs sscanf "%x" / "%d"
 //   formatting a segment     format::fixed x 4    vs snprintf " %.12f ... \n"
-//   writing a segment        Sen to a text writer vs fprintf to a FILE
-//   one call of the chainer  FORCED_LINE          vs the same records by fprintf
+//   writing a segment        Output::segment      vs fprintf to a FILE
+//   adding to the chain      Chain::add           vs the same records by fprintf
 // Output goes to /dev/null; the record file is made once in the temporary
 // directory. Each benchmark counts items (records or calls) per second.
 #include <benchmark/benchmark.h>
@@ -23,12 +23,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "chain/forced_line.h"
-#include "output/format.h"
-#include "output/writers.h"
+#include "base/number_format.h"
+#include "chain/chain.h"
+#include "output/output.h"
 #include "platform/textfile.h"
-#include "records/scan.h"
-#include "run/run_state.h"
+#include "records/number_scan.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ const Drawing& drawing() {
       double nx, ny;
       const std::string qx = millimetres(rng, &nx), qy = millimetres(rng, &ny);
       out.records.push_back(" " + px + " " + py + " " + qx + " " + qy + "\n");
-      out.segments.push_back(Segment{vx, vy, nx, ny});
+      out.segments.push_back(Segment{{vx, vy}, {nx, ny}});
       px = qx, py = qy, vx = nx, vy = ny;
       --run;
     }
@@ -107,9 +106,8 @@ const char* record_file() {
 }
 
 text::Reader g_reader;
-text::Writer g_writer;
 
-void BM_ReadPiece_textfile(benchmark::State& state) {
+void BM_ReadPiece_ours(benchmark::State& state) {
   const char* name = record_file();
   std::string_view piece;
   if (!text::open(g_reader, name)) state.SkipWithError("open failed");
@@ -128,7 +126,7 @@ void BM_ReadPiece_textfile(benchmark::State& state) {
 
 void BM_ReadPiece_fgets(benchmark::State& state) {
   const char* name = record_file();
-  char rec[text::kPieceBuffer];
+  char rec[text::kPieceMax + 1];
   std::FILE* f = std::fopen(name, "r");
   if (!f) state.SkipWithError("open failed");
   for (auto _ : state) {
@@ -146,7 +144,7 @@ void BM_ReadPiece_fgets(benchmark::State& state) {
 // What any reader of the file's lines must do at least: the same disk
 // reads of 16 KiB and a search for each line end, with no translation and
 // no piece cut. It shows how much of a piece's time is the disk's.
-char g_floor_buf[sizeof(text::Reader::buf)];
+char g_floor_buf[text::Reader::kBufferSize];
 
 void BM_ReadPiece_floor(benchmark::State& state) {
   const char* name = record_file();
@@ -187,9 +185,10 @@ void each_in_turn(benchmark::State& state, const Items& items, Body body) {
 }
 
 // The run's work file, on /dev/null.
-void open_null_writer(benchmark::State& state, RunState& st) {
-  if (!text::open(g_writer, "/dev/null")) state.SkipWithError("open failed");
-  st.fpw = &g_writer;
+Output g_output;
+
+void open_null_output(benchmark::State& state) {
+  if (!g_output.open("/dev/null")) state.SkipWithError("open failed");
 }
 
 std::FILE* open_null_file(benchmark::State& state) {
@@ -198,7 +197,7 @@ std::FILE* open_null_file(benchmark::State& state) {
   return f;
 }
 
-void BM_ScanSegment_fast(benchmark::State& state) {
+void BM_ScanSegment_ours(benchmark::State& state) {
   double v[4] = {0, 0, 0, 0};
   each_in_turn(state, drawing().records, [&](const std::string& rec) {
     benchmark::DoNotOptimize(scan::four_reals(rec.c_str() + 1, v));
@@ -217,7 +216,7 @@ void BM_ScanSegment_sscanf(benchmark::State& state) {
 
 const char* const kAttributeTexts[] = {"3", "1f", "0", "a \n", "14", "ff\n", "7", "2"};
 
-void BM_ScanAttribute_fast(benchmark::State& state) {
+void BM_ScanAttribute_ours(benchmark::State& state) {
   int v = 0;
   each_in_turn(state, kAttributeTexts, [&](const char* text) {
     benchmark::DoNotOptimize(scan::hex(text, &v));
@@ -237,11 +236,11 @@ void BM_ScanAttribute_sscanf(benchmark::State& state) {
   });
 }
 
-void BM_FormatSegment_fast(benchmark::State& state) {
+void BM_FormatSegment_ours(benchmark::State& state) {
   char rec[4 * (format::kFixedMax + 1) + 2];
   each_in_turn(state, drawing().segments, [&](const Segment& s) {
     char* p = rec;
-    for (double d : {s.x1, s.y1, s.x2, s.y2}) {
+    for (double d : {s.start.x, s.start.y, s.end.x, s.end.y}) {
       *p++ = ' ';
       p = format::fixed(p, d, 12);
     }
@@ -254,53 +253,46 @@ void BM_FormatSegment_fast(benchmark::State& state) {
 void BM_FormatSegment_snprintf(benchmark::State& state) {
   char rec[4 * (format::kFixedMax + 1) + 2];
   each_in_turn(state, drawing().segments, [&](const Segment& s) {
-    benchmark::DoNotOptimize(std::snprintf(rec, sizeof rec, kSegmentFormat, s.x1, s.y1, s.x2, s.y2));
+    benchmark::DoNotOptimize(
+        std::snprintf(rec, sizeof rec, kSegmentFormat, s.start.x, s.start.y, s.end.x, s.end.y));
     benchmark::DoNotOptimize(rec);
   });
 }
 
-void BM_WriteSegment_Sen(benchmark::State& state) {
-  RunState st;
-  open_null_writer(state, st);
-  each_in_turn(state, drawing().segments, [&](const Segment& s) { Sen_ln(st, s); });
-  text::close(g_writer, false);
+void BM_WriteSegment_ours(benchmark::State& state) {
+  open_null_output(state);
+  each_in_turn(state, drawing().segments, [&](const Segment& s) { g_output.segment(s); });
+  g_output.close(false);
 }
 
 void BM_WriteSegment_fprintf(benchmark::State& state) {
   std::FILE* f = open_null_file(state);
   each_in_turn(state, drawing().segments, [&](const Segment& s) {
-    std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
+    std::fprintf(f, kSegmentFormat, s.start.x, s.start.y, s.end.x, s.end.y);
   });
   std::fclose(f);
 }
 
-void BM_Chainer_FORCED_LINE(benchmark::State& state) {
-  RunState st;
-  open_null_writer(state, st);
-  each_in_turn(state, drawing().segments, [&](const Segment& s) {
-    st.ILINEx1 = s.x1;
-    st.ILINEy1 = s.y1;
-    st.ILINEx2 = s.x2;
-    st.ILINEy2 = s.y2;
-    st.iLine_cnt += 1;
-    FORCED_LINE(st);
-  });
-  text::close(g_writer, false);
+void BM_Chain_ours(benchmark::State& state) {
+  open_null_output(state);
+  Chain chain(g_output, Options{});
+  each_in_turn(state, drawing().segments, [&](const Segment& s) { chain.add(s, false); });
+  g_output.close(false);
   state.counters["records_per_call"] =
-      benchmark::Counter(double(st.Ren_cnt) / double(state.iterations()));
+      benchmark::Counter(double(chain.records_written()) / double(state.iterations()));
 }
 
 // The chainer's output by the C library: per call, a bridging segment
 // where the segment does not continue from the end of the chain, then
 // the segment itself.
-void BM_Chainer_fprintf(benchmark::State& state) {
+void BM_Chain_fprintf(benchmark::State& state) {
   const auto& segs = drawing().segments;
   std::FILE* f = open_null_file(state);
   Segment last = segs.back();
   each_in_turn(state, segs, [&](const Segment& s) {
-    if (s.x1 != last.x2 || s.y1 != last.y2)
-      std::fprintf(f, kSegmentFormat, last.x2, last.y2, s.x1, s.y1);
-    std::fprintf(f, kSegmentFormat, s.x1, s.y1, s.x2, s.y2);
+    if (!same_point(s.start, last.end))
+      std::fprintf(f, kSegmentFormat, last.end.x, last.end.y, s.start.x, s.start.y);
+    std::fprintf(f, kSegmentFormat, s.start.x, s.start.y, s.end.x, s.end.y);
     last = s;
   });
   std::fclose(f);
@@ -308,18 +300,18 @@ void BM_Chainer_fprintf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadPiece_textfile);
+BENCHMARK(BM_ReadPiece_ours);
 BENCHMARK(BM_ReadPiece_fgets);
 BENCHMARK(BM_ReadPiece_floor);
-BENCHMARK(BM_ScanSegment_fast);
+BENCHMARK(BM_ScanSegment_ours);
 BENCHMARK(BM_ScanSegment_sscanf);
-BENCHMARK(BM_ScanAttribute_fast);
+BENCHMARK(BM_ScanAttribute_ours);
 BENCHMARK(BM_ScanAttribute_sscanf);
-BENCHMARK(BM_FormatSegment_fast);
+BENCHMARK(BM_FormatSegment_ours);
 BENCHMARK(BM_FormatSegment_snprintf);
-BENCHMARK(BM_WriteSegment_Sen);
+BENCHMARK(BM_WriteSegment_ours);
 BENCHMARK(BM_WriteSegment_fprintf);
-BENCHMARK(BM_Chainer_FORCED_LINE);
-BENCHMARK(BM_Chainer_fprintf);
+BENCHMARK(BM_Chain_ours);
+BENCHMARK(BM_Chain_fprintf);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Runs the benchmarks and prints their figures.
 
 1. The micro-benchmarks (micro_bench): each fast path beside the C library
@@ -10,7 +9,8 @@
    wall time over several runs (the program and the floor in turn), the
    median ratio of the pairs, peak memory and the time per line.
 
-Called by scripts/bench.sh, which builds the programs first.
+Called by scripts/bench.sh (python3 -m bench.run), which builds the
+programs first.
 """
 
 import argparse
@@ -18,22 +18,21 @@ import json
 import os
 import re
 import subprocess
-import sys
 import tempfile
 from shutil import which
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from bench.make_exchange import exchange_file
 
 # (what, fast benchmark, C library benchmark, the C library call)
 PAIRS = [
-    ("read a record piece", "BM_ReadPiece_textfile", "BM_ReadPiece_fgets", "fgets"),
-    ("scan a segment record", "BM_ScanSegment_fast", "BM_ScanSegment_sscanf", "sscanf"),
-    ("scan an attribute (%x and %d)", "BM_ScanAttribute_fast", "BM_ScanAttribute_sscanf",
+    ("read a record piece", "BM_ReadPiece_ours", "BM_ReadPiece_fgets", "fgets"),
+    ("scan a segment record", "BM_ScanSegment_ours", "BM_ScanSegment_sscanf", "sscanf"),
+    ("scan an attribute (%x and %d)", "BM_ScanAttribute_ours", "BM_ScanAttribute_sscanf",
      "sscanf"),
-    ("format a segment record", "BM_FormatSegment_fast", "BM_FormatSegment_snprintf",
+    ("format a segment record", "BM_FormatSegment_ours", "BM_FormatSegment_snprintf",
      "snprintf"),
-    ("write a segment record", "BM_WriteSegment_Sen", "BM_WriteSegment_fprintf", "fprintf"),
-    ("one call of the chainer", "BM_Chainer_FORCED_LINE", "BM_Chainer_fprintf", "fprintf"),
+    ("write a segment record", "BM_WriteSegment_ours", "BM_WriteSegment_fprintf", "fprintf"),
+    ("one segment added to the chain", "BM_Chain_ours", "BM_Chain_fprintf", "fprintf"),
 ]
 
 
@@ -92,8 +91,7 @@ def whole(build, cpu, runs, sizes, workdir, sync):
     for n in sizes:
         sources[n] = os.path.join(workdir, f"exchange-{n}.txt")
         with open(sources[n], "wb") as f:
-            subprocess.run([sys.executable, os.path.join(HERE, "make_exchange.py"), str(n)],
-                           stdout=f, check=True)
+            f.write(exchange_file(n))
     # Round by round every size, and in each the program and the floor in
     # turn, so that all figures meet the same load of the machine; the
     # ratio is the median of the pairs.
@@ -126,7 +124,7 @@ def whole(build, cpu, runs, sizes, workdir, sync):
     else:
         growth = None
     print(f"Whole process (median of {runs} rounds, all sizes and the program and "
-          f"the floor in turn; files in {workdir})")
+          f"the floor in turn; files in {os.path.dirname(workdir)})")
     print()
     print("| lines | input KiB | result KiB | segchain ms | floor ms | ratio "
           "| segchain CPU ms | floor CPU ms | peak KiB | floor peak KiB | us per line |")

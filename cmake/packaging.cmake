@@ -1,10 +1,43 @@
 # Release archive of the Windows program: segchain-<version>-win64.zip
-# (win32 for the 32-bit build) holding segchain.exe and README.md at its
-# top level, so that unpacking it anywhere gives the program ready to copy.
+# (win32 for the 32-bit build). Unpacked anywhere, it gives at its top level
+# the program ready to copy, the users' guides in English and Japanese, the
+# licence and the list of changes, and the sample selection in sample/ under
+# the name the host gives the exchange file.
 #   cmake --build build-win && (cd build-win && cpack -G ZIP)
+#
+# The text files are made from the repository's sources at build time, with
+# CR LF line ends (and the guides with the UTF-8 byte-order mark) so that
+# Notepad on every supported Windows shows them as they are meant.
+
+set(SEGCHAIN_PACKAGE_TEXT_DIR ${PROJECT_BINARY_DIR}/package)
+set(SEGCHAIN_PACKAGE_TEXTS)
+# segchain_package_text(source name-in-archive BOM-ON-or-OFF)
+function(segchain_package_text source target bom)
+  set(out ${SEGCHAIN_PACKAGE_TEXT_DIR}/${target})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source} -DOUT=${out}
+      -DBOM=${bom} -P ${PROJECT_SOURCE_DIR}/cmake/crlf-text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/crlf-text.cmake
+    COMMENT "Writing ${target} for the release archive"
+    VERBATIM)
+  set(SEGCHAIN_PACKAGE_TEXTS ${SEGCHAIN_PACKAGE_TEXTS} ${out} PARENT_SCOPE)
+endfunction()
+
+segchain_package_text(docs/guide.en.md README-en.txt ON)
+segchain_package_text(docs/README.ja.md README-ja.txt ON)
+segchain_package_text(LICENSE LICENSE.txt OFF)
+segchain_package_text(CHANGES CHANGES.txt OFF)
+segchain_package_text(samples/room.txt sample/JWC_TEMP.TXT OFF)
+add_custom_target(package_texts ALL DEPENDS ${SEGCHAIN_PACKAGE_TEXTS})
 
 install(TARGETS segchain RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES
+    ${SEGCHAIN_PACKAGE_TEXT_DIR}/README-en.txt
+    ${SEGCHAIN_PACKAGE_TEXT_DIR}/README-ja.txt
+    ${SEGCHAIN_PACKAGE_TEXT_DIR}/LICENSE.txt
+    ${SEGCHAIN_PACKAGE_TEXT_DIR}/CHANGES.txt
+  DESTINATION .)
+install(FILES ${SEGCHAIN_PACKAGE_TEXT_DIR}/sample/JWC_TEMP.TXT DESTINATION sample)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(SEGCHAIN_PACKAGE_ARCH win64)

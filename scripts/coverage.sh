@@ -3,25 +3,24 @@
 # unit tests themselves) from the test suite: unit tests, end-to-end cases
 # and the fault test, built with gcov instrumentation.
 #
-#   bash scripts/coverage.sh
+#   bash scripts/coverage.sh              the report
+#   bash scripts/coverage.sh --record     and the totals into docs/figures.md
 #
 # Writes build-coverage/coverage/index.html (per file, line by line) and
-# build-coverage/coverage/summary.txt. Installs gcovr with apt-get when it
-# is missing and the script runs as root.
+# build-coverage/coverage/summary.txt. Needs gcovr (bash scripts/setup.sh
+# installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+
+record_option "$@"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${COVERAGE_BUILD:-build-coverage}
 
 if ! command -v gcovr >/dev/null; then
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    apt-get update -qq >/dev/null || true
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq gcovr >/dev/null
-  else
-    echo "coverage: gcovr is missing (Debian package gcovr); install it as root" >&2
-    exit 1
-  fi
+  skip "coverage" "gcovr is missing"
+  exit 0
 fi
 
 cmake -S . -B "$build" -DSEGCHAIN_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -30,6 +29,7 @@ cmake -S . -B "$build" -DSEGCHAIN_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/nul
 [ -d "$build" ] && find "$build" -name '*.gcda' -delete
 cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
+test_tmp "$build"
 if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/ctest.log" 2>&1; then
   cat "$build/ctest.log"
   exit 1
@@ -46,3 +46,15 @@ gcovr "${common[@]}" --txt "$build/coverage/summary.txt" --print-summary | tail 
   | tee "$build/coverage/totals.txt"
 cat "$build/coverage/summary.txt"
 echo "coverage: report in $build/coverage/index.html; branches by file in $build/coverage/branches.txt"
+
+if [ -n "$record" ]; then
+  {
+    echo "Recorded $(date +%Y-%m-%d) by \`bash scripts/coverage.sh --record\` ($(gcovr --version | head -1)):"
+    echo "the Linux build's sources (\`-win32\` files are not built here)."
+    echo
+    echo "| | Covered |"
+    echo "|---|---|"
+    sed -n 's/^\(lines\|functions\|branches\): \([0-9.]*\)% (\([0-9]*\) out of \([0-9]*\))$/| \1 | \2 % (\3 of \4) |/p' \
+      "$build/coverage/totals.txt"
+  } | record_figures coverage
+fi

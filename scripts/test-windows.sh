@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Windows programs: cross builds them (64-bit and 32-bit), checks their
-# imports and the release archive, and runs each under wine (the 64-bit one
-# with wine64, the 32-bit one with wine32): the whole end-to-end suite, the
-# differential test against the native build, and the held-file test.
+# imports and both release archives, and runs each under wine (the 64-bit
+# one with wine64, the 32-bit one with wine32): the whole end-to-end suite,
+# the differential test against the native build, and the held-file test.
 #
-# Installs the cross compilers and wine when they are missing and it may
-# (root with apt-get). Where it cannot, it says so and skips the Windows
-# part; under CI (CI=true) it must run, so there a missing tool fails.
+# Installs nothing (bash scripts/setup.sh does): where the cross compilers
+# or wine are missing it says so and skips the Windows part; under CI
+# (CI=true) it must run, so there a missing tool fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -18,10 +19,8 @@ WINESERVER=/usr/lib/wine/wineserver64
 # mapped; without it a run now and then fails to start ("failed to map the
 # shared user data") when address-space randomisation puts something there.
 PRELOADER=/usr/lib/wine/wine64-preloader
-# The 32-bit loader, from Debian's i386 architecture (see below).
+# The 32-bit loader (package wine32:i386, from Debian's i386 architecture).
 WINE32=/usr/lib/wine/wine
-PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 wine64-preloader)
-PACKAGES_I386=(wine32:i386)
 
 have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
@@ -30,30 +29,9 @@ have_tools() {
     [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ] && [ -x "$WINE32" ]
 }
 
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "test-windows: $1; CI must run the Windows tests" >&2
-    exit 1
-  fi
-  echo "test-windows: SKIPPED the Windows program's tests: $1"
-  echo "test-windows: to run them, install: ${PACKAGES[*]}, and after" \
-    "'dpkg --add-architecture i386' and 'apt-get update': ${PACKAGES_I386[*]}"
-  exit 0
-}
-
 if ! have_tools; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "test-windows: installing ${PACKAGES[*]} ${PACKAGES_I386[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    # wine32 comes from the i386 architecture, which dpkg must know first.
-    if ! { dpkg --add-architecture i386 && apt-get update -qq &&
-      apt-get install -y -qq "${PACKAGES[@]}" "${PACKAGES_I386[@]}" >/dev/null; }; then
-      skip "installing the cross compilers and wine failed"
-    fi
-    have_tools || skip "the cross compilers or wine are still missing after installing"
-  else
-    skip "the cross compilers or wine are missing, and installing needs root and apt-get"
-  fi
+  skip "test-windows" "the cross compilers (mingw-w64), wine64 with its preloader or wine32 are missing"
+  exit 0
 fi
 
 # One run at a time in this tree: runs started together wait their turn
@@ -84,65 +62,78 @@ configure build-win-native -DSEGCHAIN_TESTS=OFF
 failed=0
 
 # Only system DLLs imported, in both programs.
-python3 tests/windows/check_imports.py \
+python3 -m tests.windows.check_imports \
   pei-x86-64=build-win/segchain.exe pei-i386=build-win32/segchain.exe || failed=1
 
-# The release archive.
+# The release archives of both programs: their content, and the check
+# itself on spoilt copies of them.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-win/CMakeCache.txt)
-rm -f build-win/segchain-*-win64.zip
-(cd build-win && cpack -G ZIP >/dev/null)
-python3 tests/windows/check_archive.py "build-win/segchain-$version-win64.zip" README.md || failed=1
+archives=("build-win/segchain-$version-win64.zip" "build-win32/segchain-$version-win32.zip")
+for dir in build-win build-win32; do
+  rm -f "$dir"/segchain-*.zip
+  (cd "$dir" && cpack -G ZIP >/dev/null)
+done
+python3 -m tests.windows.check_archive "${archives[@]}" || failed=1
+python3 -m tests.windows.check_archive_test "${archives[@]}" || failed=1
 
-# Wine, in prefixes of this run's own so that no other run's server is
-# touched: one for each program, each with a persistent server for the
-# whole run (without it every run of the program starts and stops one,
-# seconds each), and made once up front, since the first run in a new
-# prefix prints wine's set-up messages.
+# Wine, in prefixes of this run's own, so that no other run's server is
+# touched.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers
-prefixes=()
+wine_started=()
 stop_wine() {
-  for p in "${prefixes[@]}"; do
-    WINEPREFIX=$p "$WINESERVER" -k 2>/dev/null || true
-    WINEPREFIX=$p "$WINESERVER" -w 2>/dev/null || true
-    rm -rf "$p"
+  local entry
+  for entry in ${wine_started[@]+"${wine_started[@]}"}; do
+    WINEPREFIX=${entry#* } "${entry%% *}" -k 2>/dev/null || true
+    WINEPREFIX=${entry#* } "${entry%% *}" -w 2>/dev/null || true
+    rm -rf "${entry#* }"
   done
 }
 trap stop_wine EXIT
-start_wine() {  # loader [WINEARCH]: makes a prefix, starts its server, sets WINEPREFIX
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
-  export WINEPREFIX
-  prefixes+=("$WINEPREFIX")
-  # The server gives a new prefix its kind: it must know it too.
-  if [ -n "${2:-}" ]; then export WINEARCH=$2; else unset WINEARCH; fi
-  "$WINESERVER" -p
-  "$1" wineboot --init >/dev/null 2>&1 || { echo "test-windows: wineboot failed" >&2; exit 1; }
+# start_wine VAR LOADER SERVER [ARCH]: makes a new prefix and puts its
+# folder in VAR; run LOADER with WINEPREFIX set to it. The prefix gets a
+# persistent server for the whole run (without it every run of the program
+# starts and stops one, seconds each) and is set up once up front, since
+# the first run in a new prefix prints wine's set-up messages. Both are
+# ended on exit. ARCH (win32) makes a 32-bit prefix: the server gives a new
+# prefix its kind, so it must be told too.
+start_wine() {
+  local var=$1 loader=$2 server=$3 arch=${4:-} prefix
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
+  wine_started+=("$server $prefix")
+  local kind=()
+  [ -z "$arch" ] || kind=("WINEARCH=$arch")
+  env ${kind[@]+"${kind[@]}"} WINEPREFIX="$prefix" "$server" -p
+  env ${kind[@]+"${kind[@]}"} WINEPREFIX="$prefix" "$loader" wineboot --init >/dev/null 2>&1 ||
+    { echo "test-windows: wineboot failed in $prefix" >&2; exit 1; }
+  printf -v "$var" %s "$prefix"
 }
 
 # One Windows program under its loader: the end-to-end suite, both builds
 # on the same generated selections, files held by another program.
-test_program() {  # build-folder loader label
-  local build=$1 loader=$2 label=$3
+test_program() {  # prefix build-folder loader label
+  local prefix=$1 build=$2 loader=$3 label=$4
   echo "test-windows: the $label program, $build/segchain.exe under $loader"
-  python3 tests/e2e/run_cases.py --program "$root/$build/segchain.exe" --launcher "$loader" \
-    -j "$jobs" tests/e2e/cases || failed=1
+  WINEPREFIX=$prefix python3 -m tests.e2e.run_cases --program "$root/$build/segchain.exe" \
+    --launcher "$loader" -j "$jobs" tests/e2e/cases || failed=1
   rm -rf "$build/differential-failures"
-  python3 tests/windows/differential.py --native build-win-native/segchain \
+  WINEPREFIX=$prefix python3 -m tests.windows.differential --native build-win-native/segchain \
     --windows "$build/segchain.exe" --launcher "$loader" -j "$jobs" \
     --keep "$build/differential-failures" || failed=1
-  python3 tests/windows/held_file.py --build "$build" --launcher "$loader" --label "$label" || failed=1
+  WINEPREFIX=$prefix python3 -m tests.windows.held_file --build "$build" --launcher "$loader" \
+    --label "$label" || failed=1
 }
 
 # The 64-bit program, with wine64.
-start_wine "$WINE"
-test_program build-win "$WINE" 64-bit
+start_wine prefix64 "$WINE" "$WINESERVER"
+test_program "$prefix64" build-win "$WINE" 64-bit
 
 # ------------------------------------------------------------- 32-bit
-# The 32-bit program, with Debian's wine32 (package wine32:i386, from the
-# i386 architecture): a 32-bit prefix of its own (WINEARCH=win32), served
-# by the same server program as the 64-bit one, and the 32-bit loader.
-start_wine "$WINE32" win32
-test_program build-win32 "$WINE32" 32-bit
+# The 32-bit program, with Debian's wine32 (package wine32:i386): a 32-bit
+# prefix of its own, served by the same server program as the 64-bit one,
+# and the 32-bit loader.
+start_wine prefix32 "$WINE32" "$WINESERVER" win32
+test_program "$prefix32" build-win32 "$WINE32" 32-bit
 # ------------------------------------------------------------- 32-bit end
 
 if [ "$failed" != 0 ]; then

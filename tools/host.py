@@ -1,24 +1,20 @@
-#!/usr/bin/env python3
 """Host stand-in: runs segchain on a selection the way the CAD host does.
 
 It copies the selection into a scratch folder as JWC_TEMP.TXT, runs
 segchain there with the given options, waits for it, reads the result back
-and prints a short summary.  Python 3 standard library only.
+and prints a short summary.  Python 3 standard library only; run it from the
+repository's top folder:
+
+    python3 -m tools.host --program build/segchain samples/room.txt /m1
 """
 
 import argparse
 import os
-import shlex
-import shutil
-import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import exchange  # noqa: E402
-
-EXCHANGE = "JWC_TEMP.TXT"
-WORK = "JWC_TEMP.$$$"
+from tests.support import records, scratch
+from tests.support.names import EXCHANGE, WORK
 
 DESCRIPTION = """\
 Plays the host's part for segchain: copies SELECTION into a scratch folder
@@ -55,7 +51,7 @@ longer than 254 bytes shares the fate of its first 254 bytes):
   absorbed          ly, lc, lt (segchain writes one of each ahead of the
                     chain and restores the first values in a trailer)
 
-The exit status of host.py is segchain's exit status.
+The exit status of the host stand-in is segchain's exit status.
 """
 
 
@@ -69,26 +65,16 @@ def test_level(options):
     return level
 
 
-def program_command(program, launcher):
-    if os.sep in program or (os.altsep and os.altsep in program) or os.path.exists(program):
-        program = os.path.abspath(program)
-    return shlex.split(launcher) + [program] if launcher else [program]
-
-
-def run(selection_path, options, program, launcher, folder, timeout):
-    """Runs one exchange in folder.  Returns (status, stdout, stderr, result
-    bytes or None, name of the file read back)."""
-    shutil.copyfile(selection_path, os.path.join(folder, EXCHANGE))
-    command = program_command(program, launcher) + list(options)
-    proc = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout)
+def run(selection, options, program, launcher, folder, timeout):
+    """Runs one exchange in folder, which gets the selection (bytes) as
+    JWC_TEMP.TXT.  Returns the outcome, the result read back (bytes or None)
+    and the name of the file it is read from."""
+    os.makedirs(folder, exist_ok=True)
+    scratch.put(folder, {EXCHANGE: selection})
+    outcome = scratch.run(folder, scratch.command(program, launcher) + list(options),
+                          timeout=timeout)
     name = EXCHANGE if test_level(options) == 0 else WORK
-    path = os.path.join(folder, name)
-    result = None
-    if os.path.exists(path):
-        with open(path, "rb") as f:
-            result = f.read()
-    return proc.returncode, proc.stdout, proc.stderr, result, name
+    return outcome, outcome.files.get(name), name
 
 
 def status_text(status):
@@ -153,18 +139,19 @@ def main(argv=None):
         selection = f.read()
 
     if args.folder:
-        os.makedirs(args.folder, exist_ok=True)
         folder, cleanup = args.folder, None
     else:
         cleanup = tempfile.TemporaryDirectory(prefix="segchain-host-")
         folder = cleanup.name
     try:
-        status, out, err, result, name = run(args.selection, args.options, args.program,
-                                             args.launcher, folder, args.timeout)
-        files = sorted(os.listdir(folder))
+        outcome, result, name = run(selection, args.options, args.program,
+                                    args.launcher, folder, args.timeout)
     finally:
         if cleanup:
             cleanup.cleanup()
+    if outcome.timed_out:
+        sys.exit("host: segchain did not end within %g s" % args.timeout)
+    status, out, err, files = outcome.status, outcome.stdout, outcome.stderr, sorted(outcome.files)
 
     if out:
         sys.stdout.write("--- segchain standard output ---\n")
@@ -178,7 +165,7 @@ def main(argv=None):
         sys.stdout.write("--- end of standard error ---\n")
 
     # A refused or failed run leaves no chain to count.
-    summary = exchange.summarize(selection, result if status == 0 else None)
+    summary = records.summarize(selection, result if status == 0 else None)
     print(format_summary(args.selection, summary, status, name, result,
                          result == selection, files))
     if args.save and result is not None:

@@ -1,14 +1,14 @@
-#!/usr/bin/env python3
-"""Pictures of exchange files as SVG.  Python 3 standard library only.
+"""Pictures of exchange files as SVG.  Python 3 standard library only; run
+it from the repository's top folder as python3 -m tools.svg.
 
-  svg.py draw FILE [--input SELECTION] [-o OUT.svg]
+  tools.svg draw FILE [--input SELECTION] [-o OUT.svg]
       one picture: every segment record of FILE as a line, its direction
       shown by an arrowhead, its place in the file by a small number, the
       first point of the first segment record marked.  With --input (the
       selection that FILE is segchain's result of) the bridging segments
       are told apart and drawn dashed in a second colour.
 
-  svg.py compare SELECTION RESULT --out-dir DIR
+  tools.svg compare SELECTION RESULT --out-dir DIR
       selection.svg and result.svg on the same scale, and index.html that
       shows them side by side.
 
@@ -26,8 +26,7 @@ import os
 import sys
 from xml.sax.saxutils import escape
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import exchange  # noqa: E402
+from tests.support.records import bridges_of, segment_records, summarize
 
 SEGMENT_COLOUR = "#1d4e89"
 BRIDGE_COLOUR = "#e4572e"
@@ -112,7 +111,7 @@ def title_width(title):
 
 
 def render(records, bridges, box, title, unit="mm", numbers=True, min_width=0):
-    """SVG text for the segment records (exchange.Record) of one file.
+    """SVG text for the segment records (records.Record) of one file.
     bridges: indices into records of the bridging segments."""
     out = []
     finite = [all(math.isfinite(v) for v in r.segment) for r in records]
@@ -208,12 +207,10 @@ def render(records, bridges, box, title, unit="mm", numbers=True, min_width=0):
 
 def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, min_width=0):
     """SVG text for exchange-file bytes; selection (bytes) tells bridges apart."""
-    records = exchange.segment_records(data)
+    records = segment_records(data)
     bridges = set()
     if selection is not None:
-        chained = [r.segment for r in exchange.read_records(selection)
-                   if r.kind == exchange.SEGMENT]
-        found = exchange.find_bridges(chained, [r.segment for r in records])
+        found = bridges_of(selection, data)
         if found is None:
             title += " (not a chain of the selection: bridges not told apart)"
         else:
@@ -250,10 +247,10 @@ def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
         selection = f.read()
     with open(result_path, "rb") as f:
         result = f.read()
-    records_in = exchange.segment_records(selection)
-    records_out = exchange.segment_records(result)
+    records_in = segment_records(selection)
+    records_out = segment_records(result)
     box = Box([r.segment for r in records_in + records_out])
-    summary = exchange.summarize(selection, result)
+    summary = summarize(selection, result)
     zero = summary["zero_length"]
     before = "%d segment records in input order%s" % (
         len(records_in), " (%d of zero length)" % zero if zero else "")

@@ -3,50 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
-#include <sstream>
-#include <string>
+
+#include "support/test_support.h"
 
 namespace {
+
+using test_support::same_bits;
+using test_support::show;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-// Segments are compared bit for bit: a reversal only moves values, so the
-// sign of a zero and a NaN must come through exactly as they went in.
-bool same_bits(double a, double b) {
-  std::uint64_t x = 0;
-  std::uint64_t y = 0;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}
-
-bool same_bits(const Segment& a, const Segment& b) {
-  return same_bits(a.x1, b.x1) && same_bits(a.y1, b.y1) &&
-         same_bits(a.x2, b.x2) && same_bits(a.y2, b.y2);
-}
-
-std::string show(const Segment& s) {
-  std::ostringstream o;
-  o << "(" << s.x1 << ", " << s.y1 << ") to (" << s.x2 << ", " << s.y2 << ")";
-  return o.str();
-}
+constexpr EndMatch kContinues = EndMatch::continues;
+constexpr EndMatch kApart = EndMatch::apart;
+constexpr EndMatch kDuplicate = EndMatch::duplicate;
+constexpr EndMatch kTurned = EndMatch::turned;
 
 struct Case {
   const char* what;
-  Segment first, second;        // as handed in
-  int code;                     // expected end-match code
-  Segment first_after, second_after;
+  Segment last, incoming;       // as handed in
+  EndMatch how;                 // expected
+  Segment last_after, incoming_after;
 };
 
-// Every row of the end-matching decision table (which of E1=S2, E1=E2,
-// S1=S2, S1=E2 hold), the zero-length rows among them, then the exactness
-// of the point comparison: signed zeros, NaN, infinities, near misses.
+// Every combination of the four end-point equalities that can hold (the
+// last segment's end or start against the incoming segment's start or
+// end), the zero-length ones among them, then the exactness of the point
+// comparison: signed zeros, NaN, infinities, near misses.
 const Case kCases[] = {
-    // Row: no shared end point.
     {"apart", {0, 0, 10, 0}, {12, 0, 20, 0},
      kApart, {0, 0, 10, 0}, {12, 0, 20, 0}},
     {"apart, second has zero length", {0, 0, 10, 0}, {5, 5, 5, 5},
@@ -55,37 +40,29 @@ const Case kCases[] = {
      kApart, {5, 5, 5, 5}, {0, 0, 10, 0}},
     {"apart, both zero length on different points", {1, 1, 1, 1}, {2, 2, 2, 2},
      kApart, {1, 1, 1, 1}, {2, 2, 2, 2}},
-    // Row: end of first meets start of second.
     {"end meets start", {0, 0, 10, 0}, {10, 0, 10, 5},
      kContinues, {0, 0, 10, 0}, {10, 0, 10, 5}},
-    // Row: end of first meets end of second.
     {"end meets end", {0, 0, 10, 0}, {10, 5, 10, 0},
      kContinues, {0, 0, 10, 0}, {10, 0, 10, 5}},
-    // Row: start of first meets start of second.
     {"start meets start", {0, 0, 10, 0}, {0, 0, 0, 5},
      kTurned, {10, 0, 0, 0}, {0, 0, 0, 5}},
-    // Row: start of first meets end of second.
     {"start meets end", {0, 0, 10, 0}, {0, 5, 0, 0},
      kTurned, {10, 0, 0, 0}, {0, 0, 0, 5}},
-    // Row: same segment, same direction (conditions 3 and 4 hold too).
+    // Ends meet ends and starts meet starts too: a duplicate.
     {"same segment, same direction", {0, 0, 10, 0}, {0, 0, 10, 0},
      kDuplicate, {0, 0, 10, 0}, {0, 0, 10, 0}},
-    // Row: same segment, opposite direction (condition 5 holds too).
+    // The start meets the end too: the end meeting the start decides.
     {"same segment, opposite direction", {0, 0, 10, 0}, {10, 0, 0, 0},
      kContinues, {0, 0, 10, 0}, {10, 0, 0, 0}},
-    // Row: second has zero length, lying on E1.
     {"second zero length on the end of first", {0, 0, 10, 0}, {10, 0, 10, 0},
      kContinues, {0, 0, 10, 0}, {10, 0, 10, 0}},
-    // Row: second has zero length, lying on S1.
     {"second zero length on the start of first", {0, 0, 10, 0}, {0, 0, 0, 0},
      kTurned, {10, 0, 0, 0}, {0, 0, 0, 0}},
-    // Row: first has zero length, lying on S2.
     {"first zero length on the start of second", {3, 3, 3, 3}, {3, 3, 8, 8},
      kContinues, {3, 3, 3, 3}, {3, 3, 8, 8}},
-    // Row: first has zero length, lying on E2.
     {"first zero length on the end of second", {3, 3, 3, 3}, {8, 8, 3, 3},
      kContinues, {3, 3, 3, 3}, {3, 3, 8, 8}},
-    // Row: both have zero length, on the same point.
+    // both have zero length, on the same point.
     {"both zero length on the same point", {4, 4, 4, 4}, {4, 4, 4, 4},
      kDuplicate, {4, 4, 4, 4}, {4, 4, 4, 4}},
 
@@ -102,7 +79,7 @@ const Case kCases[] = {
      kContinues, {0, 0, 10, 0}, {10, -0.0, -0.0, 5}},
     {"start meets start across signed zeros", {-0.0, -0.0, 7, 7}, {0, 0, 0, 9},
      kTurned, {7, 7, -0.0, -0.0}, {0, 0, 0, 9}},
-    // Where a zero-length segment lets two conditions hold, only signed
+    // Where a zero-length segment lets two equalities hold, only signed
     // zeros show which one decided: a reversal moves them.
     {"second zero length on the end of first, signed zeros",
      {0, 0, 10, 0}, {10, -0.0, 10, 0},
@@ -138,17 +115,15 @@ const Case kCases[] = {
      kApart, {0, 0, kInf, 1}, {-kInf, 1, 4, 4}},
 };
 
-TEST(EndMatch, DecisionTable) {
+TEST(EndMatch, EveryWayTwoSegmentsMeet) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Segment first = c.first;
-    Segment second = c.second;
-    EXPECT_EQ(CHK_REN_LN(first, second), c.code);
-    EXPECT_TRUE(same_bits(first, c.first_after))
-        << "first is " << show(first) << ", expected " << show(c.first_after);
-    EXPECT_TRUE(same_bits(second, c.second_after))
-        << "second is " << show(second) << ", expected "
-        << show(c.second_after);
+    const MatchedEnds m = match_ends(c.last, c.incoming);
+    EXPECT_EQ(int(m.how), int(c.how));
+    EXPECT_TRUE(same_bits(m.last, c.last_after))
+        << "last is " << show(m.last) << ", expected " << show(c.last_after);
+    EXPECT_TRUE(same_bits(m.incoming, c.incoming_after))
+        << "incoming is " << show(m.incoming) << ", expected " << show(c.incoming_after);
   }
 }
 

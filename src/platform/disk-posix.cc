@@ -119,9 +119,4 @@ bool sync_folder(const char* name) {
   return ::close(fd) == 0 && synced;
 }
 
-bool remove(const char* name) {
-  Name found;
-  return std::remove(existing(name, found)) == 0;
-}
-
 }  // namespace disk::sys

@@ -135,6 +135,4 @@ bool replace(const char* from, const char* to) {
 // MOVEFILE_WRITE_THROUGH has put the folder's entries on the disk already.
 bool sync_folder(const char*) { return true; }
 
-bool remove(const char* name) { return std::remove(name) == 0; }
-
 }  // namespace disk::sys

@@ -77,9 +77,4 @@ bool sync_folder(const char* name) {
   return sys::sync_folder(name);
 }
 
-bool remove(const char* name) {
-  if (injected_failure()) return false;
-  return sys::remove(name);
-}
-
 }  // namespace disk

@@ -35,7 +35,6 @@ bool replace(const char* from, const char* to);
 // Puts the entries of the folder that holds `name` (a renaming into it) on
 // stable storage, where the platform does not do so with the renaming.
 bool sync_folder(const char* name);
-bool remove(const char* name);
 
 // Fault seam. Counts every operation above from the start of the process
 // (a replacement counts twice: the renaming and the folder's flush); when

@@ -17,6 +17,5 @@ bool close(Handle h);
 bool rename(const char* from, const char* to);
 bool replace(const char* from, const char* to);
 bool sync_folder(const char* name);
-bool remove(const char* name);
 
 }  // namespace disk::sys

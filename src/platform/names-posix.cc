@@ -6,18 +6,9 @@
 
 #include <cstring>
 
+#include "base/chars.h"
+
 namespace names {
-namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool same_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (lower(*a) != lower(*b)) return false;
-  return *a == *b;
-}
-
-}  // namespace
 
 bool find(const char* wanted, char* out, std::size_t cap) {
   if (std::strlen(wanted) >= cap) return false;
@@ -25,7 +16,7 @@ bool find(const char* wanted, char* out, std::size_t cap) {
   if (!dir) return false;
   bool found = false;
   while (const dirent* e = readdir(dir)) {
-    if (!same_nocase(e->d_name, wanted)) continue;
+    if (!chars::equal_ignoring_case(e->d_name, wanted)) continue;
     if (std::strlen(e->d_name) >= cap) continue;
     std::strcpy(out, e->d_name);
     found = true;

@@ -5,67 +5,67 @@
 namespace text {
 namespace {
 
-// Refills the buffer, keeping the unread bytes from `r.pos` on.
-void refill(Reader& r) {
-  std::size_t keep = r.end - r.pos;
-  if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
-  r.pos = 0;
-  r.end = keep;
-  if (r.at_eof || r.failed) return;
-  long got = disk::read(r.h, r.buf + keep, sizeof r.buf - keep);
-  if (got < 0) {
-    r.failed = true;
-  } else if (got == 0) {
-    r.at_eof = true;
-  } else {
-    r.end += std::size_t(got);
+// How a piece ends.
+enum class PieceEnd {
+  line_feed,  // with the line's LF, which stood alone on the disk
+  cr_lf,      // with the line's LF, which was a CR LF on the disk
+  cut,        // after its 254th byte; the line goes on in the next piece
+  file_end,   // at the end of the file, without a line end
+};
+
+// The next piece of the text, as the line scanner finds it.
+struct PieceSpan {
+  std::size_t disk_bytes;  // bytes it takes on the disk, its line end included
+  std::size_t length;      // bytes of the piece once translated
+  PieceEnd end;
+};
+
+// The scanner looks one byte past the longest piece: a CR as the 254th
+// byte may be the first half of the line's CR LF.
+constexpr std::size_t kLookAhead = kPieceMax + 1;
+
+// The line scanner: finds the next piece in the `avail` disk bytes at `p`.
+// Those must reach kLookAhead bytes ahead, or to the end of the file;
+// `avail` 0 (the end of the file) gives a span of no bytes.
+PieceSpan scan_piece(const char* p, std::size_t avail) {
+  const std::size_t look = avail < kLookAhead ? avail : kLookAhead;
+  const char* const lf = static_cast<const char*>(std::memchr(p, '\n', look));
+  if (lf) {
+    const std::size_t at = std::size_t(lf - p);
+    // A CR LF gives one LF; the piece ends with it.
+    if (at > 0 && lf[-1] == '\r') return {at + 1, at, PieceEnd::cr_lf};
+    // A bare LF, unless it would be the 255th byte.
+    if (at < kPieceMax) return {at + 1, at + 1, PieceEnd::line_feed};
   }
+  if (avail >= kPieceMax) return {kPieceMax, kPieceMax, PieceEnd::cut};
+  return {avail, avail, PieceEnd::file_end};
 }
 
-// Cuts the next piece byte by byte into `rec`: lines that end with a bare
-// LF, a CR LF across the buffer's end, long lines and the file's end.
-std::size_t copy_piece(Reader& r, char* rec) {
-  std::size_t n = 0;
-  while (n < kPieceMax) {
-    // Two bytes are needed to tell a CR LF from a lone CR; a read may
-    // deliver fewer than asked for, so read until they are there.
-    while (r.end - r.pos < 2 && !r.at_eof && !r.failed) refill(r);
-    if (r.pos == r.end) break;
-    const char* p = r.buf + r.pos;
-    std::size_t avail = r.end - r.pos;
-    if (p[0] == '\r') {
-      if (avail >= 2 && p[1] == '\n') {
-        rec[n++] = '\n';
-        r.pos += 2;
-        break;
-      }
-      if (avail < 2 && !r.at_eof) break;  // a read failed after the CR
-      rec[n++] = '\r';
-      ++r.pos;
-      continue;
-    }
-    // Copy ordinary bytes in one go, up to a CR, an LF or the piece's end.
-    std::size_t room = kPieceMax - n;
-    std::size_t take = avail < room ? avail : room;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', take));
-    std::size_t k = lf ? std::size_t(lf - p) + 1 : take;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', k));
-    bool line_end = lf != nullptr;
-    if (cr) {
-      k = std::size_t(cr - p);
-      line_end = false;
-    }
-    std::memcpy(rec + n, p, k);
-    n += k;
-    r.pos += k;
-    if (line_end) break;
+// Whether the buffer holds the scanner's look-ahead, or all the file has.
+bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
+
+// Reads more of the file, keeping the unread bytes from `r.pos` on, until
+// the scanner's look-ahead is in the buffer or the file has no more. A
+// read may deliver fewer bytes than asked for, so read until then.
+void fill(Reader& r) {
+  while (!filled(r)) {
+    const std::size_t keep = r.end - r.pos;
+    if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
+    r.pos = 0;
+    r.end = keep;
+    const long got = disk::read(r.h, r.buf + keep, Reader::kBufferSize - keep);
+    if (got < 0)
+      r.failed = true;
+    else if (got == 0)
+      r.at_eof = true;
+    else
+      r.end += std::size_t(got);
   }
-  rec[n] = '\0';
-  return n;
 }
 
 // Appends bytes that are already in the disk's form, untranslated.
-void put_bytes(Writer& w, const char* s, std::size_t n) {
+void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
+  if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
     if (w.len == sizeof w.buf) drain(w);
     const std::size_t room = sizeof w.buf - w.len;
@@ -77,97 +77,45 @@ void put_bytes(Writer& w, const char* s, std::size_t n) {
   }
 }
 
-// Pieces of a line of `len` translated bytes.
-long pieces(std::size_t len) { return long((len + kPieceMax - 1) / kPieceMax); }
-
 }  // namespace
-
-bool drain(Writer& w) {
-  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
-  w.len = 0;
-  return !w.failed;
-}
 
 bool open(Reader& r, const char* name) {
   r.h = disk::open_read(name);
   r.pos = r.end = 0;
   r.at_eof = r.failed = false;
+  r.nul_at = 0;
+  r.under_nul = r.buf[0];
   return r.h != disk::kNoFile;
 }
 
 Piece read_piece(Reader& r, std::string_view* piece) {
-  // A line that ends with CR LF within the next kPieceMax + 1 bytes fits
-  // one piece: its CR becomes the LF and its LF the NUL after the piece.
-  // Lone CRs before it are ordinary bytes and stay.
+  // The NUL after the last piece stands on the first byte of this one, or
+  // on the line feed that the last one took in.
+  r.buf[r.nul_at] = r.under_nul;
+  if (!filled(r)) fill(r);
+  if (r.failed) return Piece::error;
   char* const p = r.buf + r.pos;
-  const std::size_t avail = r.end - r.pos;
-  const std::size_t look = avail < kPieceMax + 1 ? avail : kPieceMax + 1;
-  char* const lf = static_cast<char*>(std::memchr(p, '\n', look));
-  if (lf && lf > p && lf[-1] == '\r' && !r.failed) {
-    lf[-1] = '\n';
-    lf[0] = '\0';
-    *piece = std::string_view(p, std::size_t(lf - p));
-    r.pos += std::size_t(lf - p) + 1;
-    return Piece::ok;
-  }
-  const std::size_t n = copy_piece(r, r.piece);
-  *piece = std::string_view(r.piece, n);
-  if (r.failed) return Piece::error;
-  return n > 0 ? Piece::ok : Piece::end;
-}
-
-Piece copy_counting(Reader& r, Writer& w, long limit, long* count) {
-  // Reading turns CR LF into LF and writing turns LF into CR LF, so the
-  // copy is the file with each LF that has no CR before it given one. A
-  // line's pieces follow from its translated length. The host's lines end
-  // with CR LF and are copied as they lie, a whole buffer at a time.
-  long n = 0;
-  std::size_t line = 0;  // bytes of the line so far, a CR before the LF included
-  bool cr = false;       // the last byte of the line so far is a CR
-  while (n <= limit) {
-    if (r.pos == r.end) {
-      refill(r);
-      if (r.pos == r.end) break;
-    }
-    const char* const end = r.buf + r.end;
-    const char* run = r.buf + r.pos;  // read, not yet copied
-    const char* p = run;
-    while (p < end && n <= limit) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-      if (!lf) {
-        line += std::size_t(end - p);
-        cr = end[-1] == '\r';
-        p = end;
-        break;
-      }
-      if (lf > p) cr = lf[-1] == '\r';
-      line += std::size_t(lf - p);
-      if (cr) {
-        // The CR before the LF and the LF give one byte.
-        n += pieces(line);
-      } else {
-        put_bytes(w, run, std::size_t(lf - run));
-        put_bytes(w, "\r\n", 2);
-        run = lf + 1;
-        n += pieces(line + 1);
-      }
-      p = lf + 1;
-      line = 0;
-      cr = false;
-    }
-    put_bytes(w, run, std::size_t(p - run));
-    r.pos = std::size_t(p - r.buf);
-  }
-  n += pieces(line);
-  *count = n <= limit ? n : limit + 1;
-  if (r.failed) return Piece::error;
-  return Piece::end;
+  const PieceSpan span = scan_piece(p, r.end - r.pos);
+  if (span.disk_bytes == 0) return Piece::end;
+  if (span.end == PieceEnd::cr_lf) p[span.length - 1] = '\n';
+  r.nul_at = r.pos + span.length;
+  r.under_nul = r.buf[r.nul_at];
+  r.buf[r.nul_at] = '\0';
+  r.pos += span.disk_bytes;
+  *piece = std::string_view(p, span.length);
+  return Piece::ok;
 }
 
 bool close(Reader& r) {
   bool ok = disk::close(r.h);
   r.h = disk::kNoFile;
   return ok;
+}
+
+bool drain(Writer& w) {
+  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
+  w.len = 0;
+  return !w.failed;
 }
 
 bool open(Writer& w, const char* name) {
@@ -178,13 +126,16 @@ bool open(Writer& w, const char* name) {
   return w.h != disk::kNoFile;
 }
 
-void put(Writer& w, const char* s, std::size_t n) {
+void put(Writer& w, std::string_view text) {
+  const char* s = text.data();
+  std::size_t n = text.size();
   if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
     if (sizeof w.buf - w.len < 2) drain(w);
-    std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR
-    const char* lf = static_cast<const char*>(std::memchr(s, '\n', n < room ? n : room));
-    std::size_t k = lf ? std::size_t(lf - s) : (n < room ? n : room);
+    const std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR
+    const std::size_t look = n < room ? n : room;
+    const char* lf = static_cast<const char*>(std::memchr(s, '\n', look));
+    const std::size_t k = lf ? std::size_t(lf - s) : look;
     std::memcpy(w.buf + w.len, s, k);
     w.len += k;
     s += k;
@@ -198,14 +149,40 @@ void put(Writer& w, const char* s, std::size_t n) {
   }
 }
 
-void put(Writer& w, const char* s) { put(w, s, std::strlen(s)); }
-
 bool close(Writer& w, bool sync) {
   bool ok = drain(w);
   if (ok && sync && !disk::flush(w.h)) ok = false;
   if (!disk::close(w.h)) ok = false;
   w.h = disk::kNoFile;
   return ok;
+}
+
+CopyCount copy_counting(Reader& r, Writer& w, long limit) {
+  // Reading turns CR LF into LF and writing turns LF into CR LF, so the
+  // copy is the file with each bare LF given a CR. The host's lines end
+  // with CR LF and go out as they lie, a run of many lines at a time.
+  long pieces = 0;
+  const char* run = r.buf + r.pos;  // scanned, not yet copied
+  while (pieces <= limit) {
+    if (!filled(r)) {
+      put_disk_bytes(w, run, std::size_t(r.buf + r.pos - run));
+      fill(r);
+      run = r.buf + r.pos;
+      if (r.failed) break;
+    }
+    const char* const p = r.buf + r.pos;
+    const PieceSpan span = scan_piece(p, r.end - r.pos);
+    if (span.disk_bytes == 0) break;
+    ++pieces;
+    r.pos += span.disk_bytes;
+    if (span.end == PieceEnd::line_feed) {
+      put_disk_bytes(w, run, std::size_t(p + span.disk_bytes - 1 - run));
+      put_disk_bytes(w, "\r\n", 2);
+      run = p + span.disk_bytes;
+    }
+  }
+  put_disk_bytes(w, run, std::size_t(r.buf + r.pos - run));
+  return {pieces, pieces > limit, r.failed};
 }
 
 }  // namespace text

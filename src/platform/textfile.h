@@ -4,6 +4,12 @@
 // platform, so that every build reads and writes the same bytes: reading
 // turns each CR LF into one LF (a CR not followed by LF stays as it is, and
 // a Ctrl-Z is an ordinary byte); writing turns every LF into CR LF.
+//
+// The translated text is read in record pieces, as the host's platform
+// reads a line into a buffer of 255 bytes: at most 254 bytes, ending after
+// a line feed or at the 254th byte. A longer line is several pieces. One
+// line scanner cuts them, for the record reader and for the counting
+// copy alike, so that the pieces counted are the pieces read.
 #pragma once
 
 #include <cstddef>
@@ -13,40 +19,35 @@
 
 namespace text {
 
-// Record pieces are cut from the translated text with a buffer of 255
-// bytes: at most 254 bytes, ending after a line feed or at the 254th byte.
-constexpr std::size_t kPieceBuffer = 255;
-constexpr std::size_t kPieceMax = kPieceBuffer - 1;
+constexpr std::size_t kPieceMax = 254;
 
+// Reads a file's record pieces, from a buffer of its own.
 struct Reader {
+  static constexpr std::size_t kBufferSize = 1 << 14;
   disk::Handle h = disk::kNoFile;
-  std::size_t pos = 0;
-  std::size_t end = 0;
+  std::size_t pos = 0;  // first byte not yet read
+  std::size_t end = 0;  // end of the bytes in the buffer
   bool at_eof = false;  // the disk has no more bytes
   bool failed = false;  // a read failed
-  char piece[kPieceBuffer];  // a piece that could not be cut in place
-  char buf[1 << 14];
+  // The byte under the NUL that ends the last piece, and where it lies.
+  char under_nul = '\0';
+  std::size_t nul_at = 0;
+  // One byte more than a read fills, for the NUL after a piece that ends
+  // with the buffer's last byte.
+  char buf[kBufferSize + 1];
 };
 
 // Result of reading one piece.
 enum class Piece { ok, end, error };
 
 bool open(Reader& r, const char* name);
-// Reads the next piece. `*piece` shows it, NUL bytes inside it included,
-// with a NUL after its last byte; it stays valid until the next read. A
-// line that ends with CR LF inside the buffer (the host's usual line) is
-// translated where it lies, without a copy.
+// Reads the next piece. `*piece` shows its translated bytes, NUL bytes
+// inside it included, with a NUL after its last byte; it stays valid until
+// the next read. The piece is cut in the buffer itself, never copied.
 Piece read_piece(Reader& r, std::string_view* piece);
 bool close(Reader& r);
 
-struct Writer;
-
-// Copies the rest of `r` into `w` as read_piece and put would, piece by
-// piece, but in whole runs of bytes, and counts the pieces. Stops at the
-// end of the line on which the count passes `limit`; the count is then
-// limit + 1. Piece::error when a read failed, else Piece::end.
-Piece copy_counting(Reader& r, Writer& w, long limit, long* count);
-
+// Writes a text file through a buffer of its own.
 struct Writer {
   disk::Handle h = disk::kNoFile;
   std::size_t len = 0;
@@ -57,8 +58,7 @@ struct Writer {
 
 bool open(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
-void put(Writer& w, const char* s, std::size_t n);
-void put(Writer& w, const char* s);
+void put(Writer& w, std::string_view s);
 // Writes out what is buffered; false once any write failed.
 bool drain(Writer& w);
 
@@ -81,5 +81,17 @@ inline void line_end(Writer& w, char* end) {
 // Writes out what is buffered; with `sync`, also to stable storage. Then
 // closes. False when any write, the flush or the close failed.
 bool close(Writer& w, bool sync);
+
+// What the counting copy found.
+struct CopyCount {
+  long pieces;      // pieces copied: all of them, or limit + 1
+  bool over_limit;  // the file has more than `limit` pieces
+  bool read_failed;
+};
+
+// Copies the rest of `r` into `w` as reading each piece and putting it
+// would (every LF that has no CR before it is given one), and counts the
+// pieces; stops after the piece that passes `limit`.
+CopyCount copy_counting(Reader& r, Writer& w, long limit);
 
 }  // namespace text

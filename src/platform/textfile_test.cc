@@ -1,42 +1,26 @@
 #include "platform/textfile.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
-// A file of this process's own: test runs of several build folders may
-// share the temporary folder at the same time.
-std::string scratch_file(const char* tag) {
-  return ::testing::TempDir() + "textfile_" + tag + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-         std::to_string(::getpid());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using test_support::read_bytes;
+using test_support::ScratchFile;
+using test_support::write_bytes;
 
 // Reads a file as the program does: the pieces, in order.
 std::vector<std::string> pieces_of(const std::string& bytes) {
-  const std::string path = scratch_file("in");
-  write_bytes(path, bytes);
+  const ScratchFile file("in");
+  write_bytes(file.c_str(), bytes);
   static text::Reader r;
-  EXPECT_TRUE(text::open(r, path.c_str()));
+  EXPECT_TRUE(text::open(r, file.c_str()));
   std::vector<std::string> out;
   std::string_view piece;
   while (text::read_piece(r, &piece) == text::Piece::ok) {
@@ -44,7 +28,6 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
     out.emplace_back(piece);
   }
   text::close(r);
-  std::remove(path.c_str());
   return out;
 }
 
@@ -95,8 +78,8 @@ std::vector<std::string> model_pieces(const std::string& bytes) {
 }
 
 // Lines of every length around the piece's size, with CR LF, bare LF and
-// lone CRs, over several disk reads: the pieces cut in place and the ones
-// copied must join up as the model cuts them.
+// lone CRs, over several disk reads: the pieces must join up as the model
+// cuts them.
 TEST(TextReader, CutsAsTheModelOverGeneratedFiles) {
   std::mt19937 rng(7);
   const char* const ends[] = {"\r\n", "\r\n", "\n", "\r\r\n", "\r", ""};
@@ -114,7 +97,7 @@ TEST(TextReader, CutsAsTheModelOverGeneratedFiles) {
 
 TEST(TextReader, CrLfAcrossTheBufferBoundary) {
   // Place a CR LF so that the CR is the last byte of the first disk read.
-  const std::size_t chunk = sizeof(text::Reader::buf);
+  const std::size_t chunk = text::Reader::kBufferSize;
   std::string bytes;
   std::vector<std::string> want;
   while (bytes.size() + 200 < chunk - 1) {
@@ -130,7 +113,7 @@ TEST(TextReader, CrLfAcrossTheBufferBoundary) {
 
 TEST(TextReader, LoneCrAfterAFullBuffer) {
   // The file's last byte, a CR, is the first byte of a new disk read.
-  const std::size_t chunk = sizeof(text::Reader::buf);
+  const std::size_t chunk = text::Reader::kBufferSize;
   std::string bytes;
   std::vector<std::string> want;
   while (bytes.size() + 100 <= chunk) {
@@ -164,64 +147,57 @@ TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
     }
     const long limit = round % 4 == 0 ? long(rng() % 40) : 50000;
 
-    const std::string in_path = scratch_file("copy_in");
-    write_bytes(in_path, bytes);
+    const ScratchFile in("copy_in");
+    write_bytes(in.c_str(), bytes);
     static text::Reader r;
     static text::Writer w;
 
     // Piece by piece, as the pass reads.
-    const std::string slow_path = scratch_file("copy_slow");
-    ASSERT_TRUE(text::open(r, in_path.c_str()));
-    ASSERT_TRUE(text::open(w, slow_path.c_str()));
+    const ScratchFile slow("copy_slow");
+    ASSERT_TRUE(text::open(r, in.c_str()));
+    ASSERT_TRUE(text::open(w, slow.c_str()));
     std::string_view piece;
     long slow_count = 0;
     while (slow_count <= limit && text::read_piece(r, &piece) == text::Piece::ok) {
       ++slow_count;
-      text::put(w, piece.data(), piece.size());
+      text::put(w, piece);
     }
     ASSERT_TRUE(text::close(w, false));
     text::close(r);
 
-    const std::string fast_path = scratch_file("copy_fast");
-    ASSERT_TRUE(text::open(r, in_path.c_str()));
-    ASSERT_TRUE(text::open(w, fast_path.c_str()));
-    long fast_count = -1;
-    EXPECT_EQ(text::copy_counting(r, w, limit, &fast_count), text::Piece::end);
+    const ScratchFile fast("copy_fast");
+    ASSERT_TRUE(text::open(r, in.c_str()));
+    ASSERT_TRUE(text::open(w, fast.c_str()));
+    const text::CopyCount count = text::copy_counting(r, w, limit);
     ASSERT_TRUE(text::close(w, false));
     text::close(r);
 
-    EXPECT_EQ(fast_count, slow_count) << "round " << round;
-    // Past the limit the copy is cut at different places; it is not used.
-    if (slow_count <= limit) {
-      EXPECT_EQ(read_bytes(fast_path), read_bytes(slow_path)) << "round " << round;
-    }
-    std::remove(in_path.c_str());
-    std::remove(slow_path.c_str());
-    std::remove(fast_path.c_str());
+    EXPECT_FALSE(count.read_failed);
+    EXPECT_EQ(count.pieces, slow_count) << "round " << round;
+    EXPECT_EQ(count.over_limit, slow_count > limit) << "round " << round;
+    EXPECT_EQ(read_bytes(fast.c_str()), read_bytes(slow.c_str())) << "round " << round;
   }
 }
 
 TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
-  const std::string path = scratch_file("out");
+  const ScratchFile file("out");
   static text::Writer w;
-  ASSERT_TRUE(text::open(w, path.c_str()));
+  ASSERT_TRUE(text::open(w, file.c_str()));
   text::put(w, "a\nb\r\n");
-  text::put(w, std::string("\0\n", 2).data(), 2);
-  const std::string big(200000, '\n');
-  text::put(w, big.data(), big.size());
+  text::put(w, std::string("\0\n", 2));
+  text::put(w, std::string(200000, '\n'));
   ASSERT_TRUE(text::close(w, true));
   std::string want = std::string("a\r\nb\r\r\n") + std::string("\0\r\n", 3);
   for (int i = 0; i < 200000; ++i) want += "\r\n";
-  EXPECT_EQ(read_bytes(path), want);
-  std::remove(path.c_str());
+  EXPECT_EQ(read_bytes(file.c_str()), want);
 }
 
 // Lines composed in place and text put between them, across many
 // drains of the buffer, come out in order with CR LF line ends.
 TEST(TextWriter, LinesComposedInPlaceJoinThePutText) {
-  const std::string path = scratch_file("inplace");
+  const ScratchFile file("inplace");
   static text::Writer w;
-  ASSERT_TRUE(text::open(w, path.c_str()));
+  ASSERT_TRUE(text::open(w, file.c_str()));
   std::string want;
   for (int i = 0; i < 3000; ++i) {
     const std::string line(std::size_t(1 + i % 97), char('a' + i % 26));
@@ -237,19 +213,17 @@ TEST(TextWriter, LinesComposedInPlaceJoinThePutText) {
     }
   }
   ASSERT_TRUE(text::close(w, false));
-  EXPECT_EQ(read_bytes(path), want);
-  std::remove(path.c_str());
+  EXPECT_EQ(read_bytes(file.c_str()), want);
 }
 
 TEST(TextWriter, ReportsAFailedWriteAtClose) {
-  const std::string path = scratch_file("fail");
+  const ScratchFile file("fail");
   static text::Writer w;
-  ASSERT_TRUE(text::open(w, path.c_str()));
+  ASSERT_TRUE(text::open(w, file.c_str()));
   text::put(w, "abc\n");
   disk::fault_arm(1);  // the write of the buffered bytes
   EXPECT_FALSE(text::close(w, false));
   disk::fault_arm(0);
-  std::remove(path.c_str());
 }
 
 }  // namespace

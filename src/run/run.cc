@@ -2,31 +2,23 @@
 
 #include <cstring>
 
-#include "chain/forced_line.h"
-#include "output/writers.h"
+#include "base/console.h"
+#include "base/options.h"
+#include "chain/chain.h"
+#include "output/output.h"
 #include "platform/args.h"
 #include "platform/disk.h"
 #include "platform/names.h"
 #include "platform/textfile.h"
-#include "records/dispatcher.h"
-#include "run/console.h"
-#include "run/options.h"
-#include "run/run_state.h"
+#include "records/record_reader.h"
+#include "run/command_line.h"
 
 namespace {
 
-// The streams of a run. They hold large buffers, so they live in static
-// storage rather than on the stack; one run uses each at most once.
-text::Reader g_copy_in;
-text::Writer g_copy_out;
-text::Reader g_in;
-text::Writer g_out;
+// Room for a file name of the current directory.
+constexpr std::size_t kNameMax = 256;
 
-// The refusal record: "he  ", the words "number of elements over" in code
-// page 932, four blanks and the limit.
-constexpr char kRefusal[] =
-    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
-
+// Failures are reported as "<what> <name> \n" on standard error.
 void report(const char* what, const char* name) {
   console::Line l;
   l.text(what).text(name).text(" \n");
@@ -37,131 +29,148 @@ void cannot_open(const char* name) { report("Cannot open file: ", name); }
 void cannot_read(const char* name) { report("Cannot read file: ", name); }
 void cannot_write(const char* name) { report("Cannot write file: ", name); }
 
-void on_argument(const char* word, void* ctx) {
-  if (word[0] == '-' || word[0] == '/') opt(*static_cast<RunState*>(ctx), word);
+// Every argument that begins with "-" or "/" is an option; the others
+// are ignored. All are read before any file is touched.
+Options read_arguments(int argc, char** argv) {
+  Options options;
+  args::for_each(argc, argv, [](const char* word, void* ctx) {
+    if (word[0] == '-' || word[0] == '/') read_option(*static_cast<Options*>(ctx), word);
+  }, &options);
+  if (options.traces()) console::out("\n\n#### debug #### Cmd-Option read\n");
+  return options;
 }
 
-// Gives the exchange file its name in upper case, whatever case the host
-// used, in one renaming: at no moment of the run, a killed one included,
-// is the host's content under another name. A failing renaming is silent:
-// the run goes on under the name the file has.
-void rename_exchange_file() {
-  char found[256];
+// Finds the exchange file whatever the case of its name, as the host's
+// file system does, and gives it its name in upper case in one renaming:
+// at no moment, in a killed run too, is the host's content under another
+// name. Where the renaming cannot take place the run goes on under the
+// name that the file has. Writes the name to use into `name`.
+void name_exchange_file(char (&name)[kNameMax]) {
+  std::strcpy(name, kExchangeFile);
+  char found[kNameMax];
   if (!names::find(kExchangeFile, found, sizeof found)) return;
   if (std::strcmp(found, kExchangeFile) == 0) return;
-  disk::rename(found, kExchangeFile);
+  if (!disk::rename(found, kExchangeFile)) std::strcpy(name, found);
 }
 
-// Ends a run that failed after the work file was opened.
-int fail_writing(RunState& st, int status) {
-  text::close(*st.fpw, false);
-  return status;
-}
+// What the counting copy found: the pieces of the exchange file, or the
+// exit status of a failure that has been reported.
+struct Count {
+  int status;
+  long pieces;
+  bool over_limit;
+};
 
-}  // namespace
-
-CopyResult Tcopy(const char* src, const char* dst) {
-  text::Reader& in = g_copy_in;
-  text::Writer& out = g_copy_out;
-  if (!text::open(in, src)) {
-    cannot_open(src);
-    return {false, 0, kExitCopyFailed};
+// Copies the exchange file into the work file, counting its lines: the
+// copy proves that both can be opened, and the count is held against the
+// line limit.
+Count counting_copy(const char* exchange) {
+  // The copy's buffers live in static storage: on the stack they would
+  // lie below those of the pass and add to the run's peak memory.
+  static text::Reader in;
+  static text::Writer out;
+  if (!text::open(in, exchange)) {
+    cannot_open(exchange);
+    return {kExitCopyFailed, 0, false};
   }
-  if (!text::open(out, dst)) {
-    cannot_open(dst);
+  if (!text::open(out, kWorkFile)) {
+    cannot_open(kWorkFile);
     text::close(in);
-    return {false, 0, kExitCopyFailed};
+    return {kExitCopyFailed, 0, false};
   }
-  long count = 0;
-  const bool read_failed =
-      text::copy_counting(in, out, long(kLineLimit), &count) == text::Piece::error;
+  const text::CopyCount copy = text::copy_counting(in, out, long(kLineLimit));
   const bool written = text::close(out, false);
   text::close(in);
-  if (read_failed) {
-    cannot_read(src);
-    return {false, count, kExitFailed};
+  if (copy.read_failed) {
+    cannot_read(exchange);
+    return {kExitFailed, copy.pieces, copy.over_limit};
   }
   if (!written) {
-    cannot_write(dst);
-    return {false, count, kExitFailed};
+    cannot_write(kWorkFile);
+    return {kExitFailed, copy.pieces, copy.over_limit};
   }
-  return {true, count, kExitOk};
+  return {kExitOk, copy.pieces, copy.over_limit};
 }
 
-int run_main(int argc, char** argv) {
-  RunState st;
+// An exchange file over the line limit: the work file holds the refusal
+// record alone, and the exchange file keeps the host's content.
+int refuse(Output& out) {
+  out.refusal(kLineLimit);
+  if (!out.close(false)) cannot_write(kWorkFile);
+  return kExitFailed;
+}
 
-  args::for_each(argc, argv, on_argument, &st);
-  if (st.isTest == 2) console::out("\n\n#### debug #### Cmd-Option read\n");
-
-  rename_exchange_file();
-  // Where the renaming could not take place the exchange file may still
-  // bear another case of its name; the host's file system finds it so.
-  char exchange[256];
-  if (!names::find(kExchangeFile, exchange, sizeof exchange))
-    std::strcpy(exchange, kExchangeFile);
-
-  const CopyResult copy = Tcopy(exchange, kWorkFile);
-  if (!copy.ok) return copy.status;
-  const long n = copy.count;
-  if (st.isTest == 2) console::out("#  copyed to JWC_TEMP.$$$ \n");
-
-  if (!text::open(g_out, kWorkFile)) {
-    cannot_open(kWorkFile);
-    return kExitFailed;
-  }
-  st.fpw = &g_out;
-
-  if (n > long(kLineLimit)) {
-    console::Line l;
-    l.text(kRefusal).dec(int(kLineLimit)).text("\n");
-    text::put(*st.fpw, l.buf, l.len);
-    if (!text::close(*st.fpw, false)) cannot_write(kWorkFile);
-    return kExitFailed;
-  }
-
-  if (!text::open(g_in, exchange)) {
-    cannot_open(exchange);
-    return fail_writing(st, kExitFailed);
-  }
-  st.fp = &g_in;
-
-  const PassEnd end = JW_PATTERN_HD_L(st, kLineLimit);
-  text::close(*st.fp);
-  st.fp = nullptr;
-  if (end == PassEnd::read_error) {
-    cannot_read(exchange);
-    return fail_writing(st, kExitFailed);
-  }
-  FORCED_LINE_finish(st);
-
-  text::put(*st.fpw, "#\n", 2);
-  if (st.isTest == 3) {
+// The lines after the chain: the closing record, the comment lines or the
+// console lines of the test level, and the trailer.
+void end_records(Output& out, const Options& options, long lines, const Attributes& initial) {
+  out.closing_record();
+  if (options.prints_end_of_run()) {
     console::out("# ------------------ main() Pattern1 end file closing ------------------ \n");
     console::Line l;
-    l.text("# jd_xmax= ").dec(int(n)).text(" stepcnt= ").dec(st.stepcnt).text(" \n");
+    l.text("# jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
     console::out(l.buf, l.len);
   }
-  if (st.isTest == 1) {
-    text::put(*st.fpw, "# ------------------ main() Pattern1 end file closing ------------------ \n");
+  if (options.writes_comment_lines()) {
+    out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
     console::Line l;
-    l.text("#    jd_xmax= ").dec(int(n)).text(" stepcnt= ").dec(st.stepcnt).text(" \n");
-    text::put(*st.fpw, l.buf, l.len);
+    l.text("#    jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
+    out.put(std::string_view(l.buf, l.len));
   }
-  IniZokusei(st);
+  out.trailer(initial);
+}
 
-  // At test level 0 the result must be on the disk before it replaces the
-  // exchange file, so that the host finds either its own content or the
-  // whole result, never a part.
-  const bool written = text::close(*st.fpw, st.isTest == 0);
-  st.fpw = nullptr;
-  if (!written) {
+// Closes the work file and, at test level 0, puts it in place of the
+// exchange file. The result is on the disk before it replaces the
+// exchange file, so that the host finds either its own content or the
+// whole result, never a part.
+int write_back(Output& out, const Options& options, const char* exchange) {
+  if (!out.close(options.writes_back())) {
     cannot_write(kWorkFile);
     return kExitFailed;
   }
-  if (st.isTest == 0 && !disk::replace(kWorkFile, exchange)) {
+  if (options.writes_back() && !disk::replace(kWorkFile, exchange)) {
     cannot_write(exchange);
     return kExitCopyFailed;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  const Options options = read_arguments(argc, argv);
+
+  char exchange[kNameMax];
+  name_exchange_file(exchange);
+
+  const Count count = counting_copy(exchange);
+  if (count.status != kExitOk) return count.status;
+  if (options.traces()) console::out("#  copyed to JWC_TEMP.$$$ \n");
+
+  Output out;
+  if (!out.open(kWorkFile)) {
+    cannot_open(kWorkFile);
+    return kExitFailed;
+  }
+  if (count.over_limit) return refuse(out);
+
+  // The pass: every record read and dispatched, the segments chained.
+  Chain chain(out, options);
+  RecordReader reader(chain, out, options);
+  if (!reader.open(exchange)) {
+    cannot_open(exchange);
+    out.close(false);
+    return kExitFailed;
+  }
+  const bool read = reader.read_all();
+  reader.close();
+  if (!read) {
+    cannot_read(exchange);
+    out.close(false);
+    return kExitFailed;
+  }
+  chain.finish();
+
+  end_records(out, options, count.pieces, reader.initial_attributes());
+  return write_back(out, options, exchange);
 }

@@ -1,4 +1,4 @@
-// The run sequence: the exchange with the host, from the options to the
+// The run: the exchange with the host, from the command line to the
 // write-back.
 #pragma once
 
@@ -6,25 +6,19 @@
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kWorkFile = "JWC_TEMP.$$$";
 
-// The most lines an exchange file may have.
+// The most lines an exchange file may have; a line of more than 253
+// characters counts as one for each piece of it.
 constexpr unsigned kLineLimit = 50000;
 
 // Exit statuses.
 constexpr int kExitOk = 0;
+// The exchange file is refused, cannot be read again, or a read or write
+// failed.
 constexpr int kExitFailed = 1;
+// A copy between the exchange file and the work file could not be made:
+// the counting copy could not open one of them, or the result could not
+// be put in place of the exchange file.
 constexpr int kExitCopyFailed = -1;
 
 // Runs the program once; returns the exit status.
 int run_main(int argc, char** argv);
-
-// Result of a counting copy: the pieces copied, or the exit status of a
-// failure that has been reported on standard error.
-struct CopyResult {
-  bool ok;
-  long count;
-  int status;
-};
-
-// Copies `src` into `dst` piece by piece, counting the pieces; stops after
-// kLineLimit + 1 of them.
-CopyResult Tcopy(const char* src, const char* dst);

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Runs the program on small tmpfs mounts, so that the disk fills up at
 different moments of the run, and checks the invariant every time.
 
@@ -9,17 +8,21 @@ result, and plenty. Where the room cannot hold the copy the run must fail
 and say so; where it holds everything the run must give the whole result;
 in between, the exchange file must hold the host's content or the whole
 result. Mounting needs root; without it, or where the mount is refused,
-the test says so and is skipped.
+the test says so and is skipped (under CI it fails). From the repository's
+top folder, as root:
+
+    python3 -m tests.disk.run_full_disk --program build/segchain
 """
 
 import argparse
 import os
+import random
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
-import exchange as ex  # noqa: E402
+from tests.support import ci, generate, invariant, scratch
+from tests.support.names import EXCHANGE
 
 PAGE = 4096
 
@@ -45,26 +48,25 @@ def main():
     program = os.path.abspath(opts.program)
 
     if os.geteuid() != 0:
-        print("full disk: SKIPPED, mounting a tmpfs needs root")
-        return 0
+        return ci.skip("full disk", "mounting a tmpfs needs root")
 
-    rng = ex.rng_for(11)
+    rng = random.Random(11)
     selections = [
-        ("level 0", ex.selection(rng, 5000, odd=False), [], 0),
-        ("level 1", ex.selection(rng, 5000, odd=False), ["-t1"], 1),
+        ("level 0", generate.drawing(rng, 5000, odd=True), [], 0),
+        ("level 1", generate.drawing(rng, 5000, odd=True), ["-t1"], 1),
     ]
     passed = failed = 0
+    sizes = []
     with tempfile.TemporaryDirectory(prefix="segchain-disk-") as tmp:
         mnt = os.path.join(tmp, "mnt")
         os.mkdir(mnt)
         ok, why = mount(mnt, 1 << 20)
         if not ok:
-            print("full disk: SKIPPED, the tmpfs mount was refused: %s" % why)
-            return 0
+            return ci.skip("full disk", "the tmpfs mount was refused: %s" % why)
         umount(mnt)
 
         for title, host, args, level in selections:
-            reference, result = ex.reference_run(
+            reference, result = invariant.reference_run(
                 [program] + args, os.path.join(tmp, "ref"), host, level, title)
             if reference is None:
                 failed += 1
@@ -90,29 +92,33 @@ def main():
                     continue
                 try:
                     try:
-                        ex.prepare(mnt, host)
+                        scratch.prepare(mnt, {EXCHANGE: host})
                     except OSError:
                         umount(mnt)
                         print("  tmpfs of %d bytes (%s): the host's file does not fit, not run"
                               % (size, what))
                         continue
-                    outcome = ex.run([program] + args, mnt)
+                    outcome = scratch.run(mnt, [program] + args)
                 finally:
                     if os.path.ismount(mnt):
                         umount(mnt)
-                problems = ex.check(outcome, host, reference, level)
+                problems = invariant.check(outcome, host, reference, level)
                 if expect == "fail" and outcome.status == 0:
                     problems.append("exited 0 on a disk without room for the work file")
                 if expect == "succeed" and outcome.status != 0:
                     problems.append("failed with room for everything (stderr %r)" % outcome.stderr)
                 verdict = "ok" if not problems else "FAIL " + "; ".join(problems)
-                print("  tmpfs of %d bytes (%s): status %d, %s %s"
+                sizes.append(size)
+                print("  tmpfs of %d bytes (%s): status %s, %s %s"
                       % (size, what, outcome.status,
                          outcome.stderr.decode(errors="replace").strip() or "no message", verdict))
                 if problems:
                     failed += 1
                 else:
                     passed += 1
+    if sizes:
+        print("full disk: %d runs on tmpfs mounts of %.0f KiB to %.1f MiB"
+              % (len(sizes), min(sizes) / 1024, max(sizes) / 1024 / 1024))
     print("full disk: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Runs the end-to-end cases of segchain, playing the host's part.
 
 For each case (see FORMAT.md beside this file) the runner makes an empty
@@ -6,8 +5,8 @@ scratch folder, writes the case's files into it, runs the program there with
 the case's arguments, and compares the exit status, standard output, standard
 error and every file left in the folder with what the case expects.
 
-Usage:
-  run_cases.py --program PATH [--launcher "PREFIX WORDS"] [--filter TEXT]
+Usage (from the repository's top folder):
+  python3 -m tests.e2e.run_cases --program PATH [--launcher "PREFIX WORDS"] [--filter TEXT]
                [-j N] [-v] CASE_OR_FOLDER...
 
 The launcher words (split as a shell would) are put before the program, so
@@ -21,13 +20,11 @@ import argparse
 import concurrent.futures
 import difflib
 import os
-import shlex
-import subprocess
 import sys
-import tempfile
 from dataclasses import dataclass, field
 
-TIMEOUT_SECONDS = 60
+from tests.support import scratch
+
 ENCODINGS = ("crlf", "lf", "bytes", "python")
 
 
@@ -269,67 +266,42 @@ def fold_crlf(data: bytes) -> bytes:
     return data.replace(b"\r\n", b"\n")
 
 
-def leftover_files(folder: str) -> dict[str, bytes | None]:
-    """Every entry of the folder; None stands for a folder or other non-file."""
-    left: dict[str, bytes | None] = {}
-    for name in sorted(os.listdir(folder)):
-        full = os.path.join(folder, name)
-        if os.path.isfile(full) and not os.path.islink(full):
-            with open(full, "rb") as f:
-                left[name] = f.read()
-        else:
-            left[name] = None
-    return left
-
-
-def write_files(folder: str, files) -> None:
-    """Writes (name, bytes) pairs into the folder."""
-    for name, data in files:
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-
-
 def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
     problems: list[str] = []
-    with tempfile.TemporaryDirectory(prefix="segchain-e2e-") as scratch:
-        write_files(scratch, case.files)
-        for name in case.folders:
-            os.mkdir(os.path.join(scratch, name))
-        try:
-            proc = subprocess.run(command + case.args, cwd=scratch, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
-        except subprocess.TimeoutExpired:
-            return Result(case.path, [f"    timed out after {TIMEOUT_SECONDS} s"])
-        except OSError as e:
-            return Result(case.path, [f"    cannot start {command!r}: {e}"])
+    try:
+        outcome = scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-e2e-",
+                                      folders=case.folders)
+    except OSError as e:
+        return Result(case.path, [f"    cannot start {command!r}: {e}"])
+    if outcome.timed_out:
+        return Result(case.path, [f"    timed out after {scratch.TIMEOUT_SECONDS} s"])
 
-        status = proc.returncode
-        if status != case.status:
-            shown = f"killed by signal {-status}" if status < 0 else str(status)
-            problems.append(f"    status: expected {case.status}, got {shown}")
-        for label, expected, got in (("stdout", case.stdout, proc.stdout),
-                                     ("stderr", case.stderr, proc.stderr)):
-            expected, got = fold_crlf(expected), fold_crlf(got)
-            if expected != got:
-                problems.append(f"    {label} differs:\n" + console_diff(label, expected, got))
+    status = outcome.status
+    if status != case.status:
+        shown = f"killed by signal {-status}" if status < 0 else str(status)
+        problems.append(f"    status: expected {case.status}, got {shown}")
+    for label, expected, got in (("stdout", case.stdout, outcome.stdout),
+                                 ("stderr", case.stderr, outcome.stderr)):
+        expected, got = fold_crlf(expected), fold_crlf(got)
+        if expected != got:
+            problems.append(f"    {label} differs:\n" + console_diff(label, expected, got))
 
-        left = leftover_files(scratch)
-        for name, expected in case.expect_files.items():
-            if name not in left:
-                problems.append(f"    file {name!r}: expected, but not in the folder")
-            elif left[name] is None:
-                problems.append(f"    file {name!r}: expected a file, found a folder or other entry")
-            elif left[name] != expected:
-                problems.append(f"    file {name!r} differs:\n"
-                                + first_difference(expected, left[name]))
-        for name in case.folders:
-            if left.pop(name, b"") is not None:
-                problems.append(f"    folder {name!r}: made before the run, but no folder afterwards")
-        for name, data in left.items():
-            if name not in case.expect_files:
-                what = "an entry" if data is None else f"{len(data)} bytes"
-                problems.append(f"    file {name!r}: left in the folder ({what}) but not expected")
+    left = outcome.files
+    for name, expected in case.expect_files.items():
+        if name not in left:
+            problems.append(f"    file {name!r}: expected, but not in the folder")
+        elif left[name] is None:
+            problems.append(f"    file {name!r}: expected a file, found a folder or other entry")
+        elif left[name] != expected:
+            problems.append(f"    file {name!r} differs:\n"
+                            + first_difference(expected, left[name]))
+    for name in case.folders:
+        if left.pop(name, b"") is not None:
+            problems.append(f"    folder {name!r}: made before the run, but no folder afterwards")
+    for name, data in left.items():
+        if name not in case.expect_files:
+            what = "an entry" if data is None else f"{len(data)} bytes"
+            problems.append(f"    file {name!r}: left in the folder ({what}) but not expected")
     return Result(case.path, problems)
 
 
@@ -348,7 +320,7 @@ def main(argv: list[str]) -> int:
     if not os.path.isfile(program):
         print(f"run_cases: no program at {program}", file=sys.stderr)
         return 2
-    command = shlex.split(opts.launcher) + [program]
+    command = scratch.command(program, opts.launcher)
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
 

@@ -83,7 +83,6 @@ const Step kSteps[] = {
     {"rename", [](disk::Handle&) { return disk::rename("a", "b"); }},
     {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, 2},
     {"sync_folder", [](disk::Handle&) { return disk::sync_folder("a"); }},
-    {"remove", [](disk::Handle&) { return disk::remove("a"); }},
 };
 constexpr long kStepCount = long(sizeof kSteps / sizeof kSteps[0]);
 
@@ -127,7 +126,7 @@ std::vector<long> failed_steps() {
 TEST_F(Disk, UnarmedSeamFailsNothingAndCountsEveryOperation) {
   EXPECT_TRUE(failed_steps().empty());
   EXPECT_EQ(disk::op_count(), operation_count());
-  EXPECT_FALSE(exists("a"));
+  EXPECT_TRUE(exists("a"));
   EXPECT_FALSE(exists("b"));
 }
 
@@ -190,7 +189,6 @@ TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
 TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_EQ(disk::open_read("missing"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("missing-folder/a"), disk::kNoFile);
-  EXPECT_FALSE(disk::remove("missing"));
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
 
@@ -222,8 +220,6 @@ TEST_F(Disk, RenameNeverReplacesWhateverTheCaseButReplaceDoes) {
   ASSERT_EQ(disk::read(h, buf, sizeof buf), 1);
   EXPECT_EQ(buf[0], 'a');
   disk::close(h);
-  EXPECT_TRUE(disk::remove("B"));
-  EXPECT_FALSE(exists("B"));
 }
 
 TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
@@ -232,7 +228,7 @@ TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
   EXPECT_TRUE(disk::rename("jwc_temp.txt", "JWC_TEMP.TXT"));
   EXPECT_TRUE(exists("JWC_TEMP.TXT"));
   EXPECT_FALSE(exists("jwc_temp.txt"));
-  EXPECT_TRUE(disk::remove("JWC_TEMP.TXT"));
+  ::unlink("JWC_TEMP.TXT");
 }
 
 TEST_F(Disk, AFolderIsNoFileToRead) {
@@ -270,7 +266,7 @@ TEST_F(Disk, NamesAreFoundWhateverTheirCase) {
   put("x.txt", "lower");
   EXPECT_EQ(bytes_of("X.TXT"), "upper");
   EXPECT_EQ(bytes_of("x.txt"), "lower");
-  EXPECT_TRUE(disk::remove("X.TXT"));
+  EXPECT_EQ(::unlink("X.TXT"), 0);
   EXPECT_TRUE(exists("x.txt"));
 }
 

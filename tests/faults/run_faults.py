@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Fails every file operation of a run in turn, and checks the invariant.
 
 For each selection below, the program (segchain_faulty, which arms the
@@ -8,49 +7,51 @@ makes. Then the run is repeated n times, the k-th time with the k-th
 operation failing, and each outcome is checked: JWC_TEMP.TXT holds the
 host's content or the whole result, a run that exits 0 has the reference
 outcome, a failed run says so on standard error with a status that goes
-with its message (see exchange.py).
+with its message (see tests/support/invariant.py). From the repository's
+top folder:
+
+    python3 -m tests.faults.run_faults --program build/tests/faults/segchain_faulty
 """
 
 import argparse
 import concurrent.futures
 import os
-import shlex
+import random
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import exchange as ex  # noqa: E402
+from tests.support import generate, invariant, scratch
+from tests.support.names import EXCHANGE
 
 
 def scenarios():
     """(name, host bytes, exchange file name as the host wrote it, args, level)."""
-    rng = ex.rng_for(5)
-    small = ex.selection(rng, 400)
+    rng = random.Random(5)
+    small = generate.drawing(rng, 400, odd=True)
     # Larger than the program's file buffers several times over, so that
     # reads and writes fail in the middle of the file as well.
-    large = ex.selection(rng, 6000)
+    large = generate.drawing(rng, 6000, odd=True)
     # A record of lone CRs longer than the program's read buffer (whatever
     # its size, up to 64 KiB): some read then comes while a CR is the last
     # byte buffered, and must tell a line end from a lone CR, or fail.
-    lone_crs = b"zz" + b"\r" * 70000 + b"\r\n" + ex.selection(rng, 300)
+    lone_crs = b"zz" + b"\r" * 70000 + b"\r\n" + generate.drawing(rng, 300, odd=True)
     return [
-        ("mixed records, level 0", small, ex.EXCHANGE, [], 0),
-        ("several buffers, marker mode, level 0", large, ex.EXCHANGE, ["/m1"], 0),
+        ("mixed records, level 0", small, EXCHANGE, [], 0),
+        ("several buffers, marker mode, level 0", large, EXCHANGE, ["/m1"], 0),
         ("lower-case name, level 0", small, "jwc_temp.txt", ["-T0"], 0),
-        ("level 1 comment lines", small, ex.EXCHANGE, ["-t1"], 1),
-        ("level 2 trace", small, ex.EXCHANGE, ["/t2"], 2),
-        ("level 4 with an illegal option", large, ex.EXCHANGE, ["/t4", "/x"], 4),
-        ("lone CRs across the read buffers, level 0", lone_crs, ex.EXCHANGE, [], 0),
-        ("empty exchange file, level 0", b"", ex.EXCHANGE, [], 0),
-        ("over the line limit", b"ci 0 0 1\r\n" * 50001, ex.EXCHANGE, [], 0),
+        ("level 1 comment lines", small, EXCHANGE, ["-t1"], 1),
+        ("level 2 trace", small, EXCHANGE, ["/t2"], 2),
+        ("level 4 with an illegal option", large, EXCHANGE, ["/t4", "/x"], 4),
+        ("lone CRs across the read buffers, level 0", lone_crs, EXCHANGE, [], 0),
+        ("empty exchange file, level 0", b"", EXCHANGE, [], 0),
+        ("over the line limit", b"ci 0 0 1\r\n" * 50001, EXCHANGE, [], 0),
     ]
 
 
 def one_run(program, folder, host, name, args, fail_at):
-    ex.prepare(folder, host, name)
     ops_file = folder.rstrip("/") + ".ops"
     env = dict(os.environ, SEGCHAIN_FAULT_AT=str(fail_at), SEGCHAIN_OPS_FILE=ops_file)
-    outcome = ex.run(program + args, folder, env=env)
+    outcome = scratch.run(folder, program + args, {name: host}, env=env)
     with open(ops_file) as f:
         ops = int(f.read())
     os.remove(ops_file)
@@ -64,7 +65,7 @@ def main():
                     help="words put before the program, e.g. a wine loader for a Windows build")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     opts = ap.parse_args()
-    program = shlex.split(opts.launcher) + [os.path.abspath(opts.program)]
+    program = scratch.command(opts.program, opts.launcher)
 
     failures = 0
     passed = 0
@@ -76,8 +77,8 @@ def main():
             problems = []
             if reference.stderr and reference.status == 0 and b"illegal" not in reference.stderr:
                 problems.append("reference run wrote %r on standard error" % reference.stderr)
-            if ex.result_of(reference, level) is None:
-                problems.append("reference run left no result (status %d, stderr %r)"
+            if invariant.result_of(reference, level) is None:
+                problems.append("reference run left no result (status %s, stderr %r)"
                                 % (reference.status, reference.stderr))
             # One past the last operation: nothing fails, the outcome is the
             # reference, and the count is the same (the runs are alike).
@@ -91,7 +92,7 @@ def main():
 
             def fail(k):
                 outcome, ops = one_run(program, "%s-%d" % (base, k), host, name, args, k)
-                found = ex.check(outcome, host, reference, level)
+                found = invariant.check(outcome, host, reference, level)
                 if ops < k:
                     found.append("the run made only %d operations" % ops)
                 return k, outcome, found
@@ -105,7 +106,7 @@ def main():
             print("%s: %d operations, each failed in turn: %d violations"
                   % (title, count, len(bad)))
             for k, outcome, found in bad[:10]:
-                print("  FAIL operation %d (status %d, stderr %r): %s"
+                print("  FAIL operation %d (status %s, stderr %r): %s"
                       % (k, outcome.status, outcome.stderr[-120:], "; ".join(found)))
             if bad:
                 failures += 1

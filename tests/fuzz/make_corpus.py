@@ -1,19 +1,21 @@
-#!/usr/bin/env python3
 """Writes the seed corpus of the fuzz target (see fuzz_run.cc for the form
 of an input): one input for each end-to-end case that has an exchange file
 of at most 64 KiB, and each of a few small selections, also with a fault
-injected at a few operations."""
+injected at a few operations.
+
+    python3 -m tests.fuzz.make_corpus OUT_FOLDER
+"""
 
 import argparse
 import hashlib
 import os
-import sys
+import random
+
+from tests.e2e import run_cases
+from tests.support import generate
+from tests.support.names import EXCHANGE, WORK
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "faults"))
-import exchange  # noqa: E402
-import run_cases  # noqa: E402
 
 LIMIT = 64 * 1024
 
@@ -29,17 +31,17 @@ def from_cases(folder):
         if any(" " in a or "\n" in a for a in case.args):
             continue  # not expressible as blank-separated words
         files = dict(case.files)
-        names = [n for n in files if n.upper() == "JWC_TEMP.TXT"]
+        names = [n for n in files if n.upper() == EXCHANGE]
         if not names or len(files[names[0]]) > LIMIT:
             continue
-        yield fuzz_input(files[names[0]], case.args, lower_name=names[0] != "JWC_TEMP.TXT",
-                         stale_work="JWC_TEMP.$$$" in files)
+        yield fuzz_input(files[names[0]], case.args, lower_name=names[0] != EXCHANGE,
+                         stale_work=WORK in files)
 
 
 def built_in():
-    rng = exchange.rng_for(7)
-    for records, args in ((20, []), (60, ["/m1"]), (40, ["-t1"]), (30, ["/t2"]), (30, ["/t3", "/x"])):
-        data = exchange.selection(rng, records)
+    rng = random.Random(7)
+    for lines, args in ((20, []), (60, ["/m1"]), (40, ["-t1"]), (30, ["/t2"]), (30, ["/t3", "/x"])):
+        data = generate.drawing(rng, lines, odd=True)
         yield fuzz_input(data, args)
         for fault in (1, 4, 9, 14):
             yield fuzz_input(data, args, fault=fault)

@@ -1,14 +1,16 @@
-#!/usr/bin/env python3
 """Kills the program with SIGKILL at random moments, and checks afterwards
 that the exchange file holds the host's content or the whole result.
 
-The selection has 50000 lines, the most the program takes. Runs without a
-kill give the whole result and the run's duration (the shortest of five);
-then each run is killed after a random delay (seeded, so the moments
-repeat): every other one uniform over the whole run, the others over its
-last 40 per cent, where the result is written, put on the disk and put in
-place. A run that ends before its kill is checked as a finished run, and
-runs go on until the given number of them have been killed.
+The selection is a drawing of 50000 short lines, the most the program
+takes. Runs without a kill give the whole result and the run's duration
+(the shortest of five); then each run is killed after a random delay
+(seeded, so the moments repeat): every other one uniform over the whole
+run, the others over its last 40 per cent, where the result is written,
+put on the disk and put in place. A run that ends before its kill is
+checked as a finished run, and runs go on until the given number of them
+have been killed. From the repository's top folder:
+
+    python3 -m tests.kill.run_kills --program build/segchain
 """
 
 import argparse
@@ -20,18 +22,24 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
-import exchange as ex  # noqa: E402
+from tests.support import generate, invariant, scratch
+from tests.support.names import EXCHANGE
 
 
-def timed_run(program, folder, host, args):
-    ex.prepare(folder, host)
-    start = time.monotonic()
-    p = subprocess.Popen([program] + args, cwd=folder, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, err = p.communicate()
-    duration = time.monotonic() - start
-    return ex.Outcome(p.returncode, b"", err, ex.files_of(folder)), duration
+def start(program, folder, host):
+    """Starts the program on the host's file (written before it starts);
+    its console output is not kept."""
+    scratch.prepare(folder, {EXCHANGE: host})
+    return scratch.start(folder, [program], stdout=subprocess.DEVNULL)
+
+
+def timed_run(program, folder, host):
+    scratch.prepare(folder, {EXCHANGE: host})
+    begin = time.monotonic()
+    p = scratch.start(folder, [program], stdout=subprocess.DEVNULL)
+    p.wait()
+    duration = time.monotonic() - begin
+    return scratch.finish(p, folder), duration
 
 
 def main():
@@ -43,15 +51,15 @@ def main():
     opts = ap.parse_args()
     program = os.path.abspath(opts.program)
     rng = random.Random(opts.seed)
-    host = ex.short_selection(rng, opts.lines)
+    host = generate.drawing(rng, opts.lines)
 
     with tempfile.TemporaryDirectory(prefix="segchain-kills-") as tmp:
         folder = os.path.join(tmp, "run")
-        runs = [timed_run(program, folder, host, []) for _ in range(5)]
+        runs = [timed_run(program, folder, host) for _ in range(5)]
         reference = runs[0][0]
-        result = ex.result_of(reference, 0)
+        result = invariant.result_of(reference, 0)
         if reference.status != 0 or result is None or any(r[0] != reference for r in runs):
-            print("FAIL: the runs without a kill do not agree or fail (status %d, stderr %r)"
+            print("FAIL: the runs without a kill do not agree or fail (status %s, stderr %r)"
                   % (reference.status, reference.stderr))
             print("kills: 0 passed, 1 failed")
             return 1
@@ -68,19 +76,16 @@ def main():
                 delay = rng.uniform(0.0, duration)
             else:
                 delay = rng.uniform(0.6 * duration, duration)
-            ex.prepare(folder, host)
-            p = subprocess.Popen([program], cwd=folder, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            p = start(program, folder, host)
             time.sleep(delay)
             p.send_signal(signal.SIGKILL)
-            _, err = p.communicate()
-            files = ex.files_of(folder)
-            if p.returncode == -signal.SIGKILL:
+            outcome = scratch.finish(p, folder)
+            if outcome.status == -signal.SIGKILL:
                 killed += 1
-                problems = ex.check_killed(files, host, result)
+                problems = invariant.check_killed(outcome.files, host, result)
             else:
                 finished += 1
-                problems = ex.check(ex.Outcome(p.returncode, b"", err, files), host, reference, 0)
+                problems = invariant.check(outcome, host, reference, 0)
             if problems:
                 failed += 1
                 print("  FAIL run %d, killed after %.2f ms: %s" % (i, delay * 1000, "; ".join(problems)))

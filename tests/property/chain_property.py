@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Property test of the chain over many generated selections.
 
 Each selection is written as an exchange file into a scratch folder, the
@@ -21,78 +20,25 @@ checked:
 
 Selections are seeded: selection k of a run with --seed S uses the seed
 S + k, and a failure prints the seed that reproduces it alone
-(--seed N --count 1).
+(--seed N --count 1). From the repository's top folder:
+
+    python3 -m tests.property.chain_property --program build/segchain
 """
 
 import argparse
 import math
-import os
 import random
-import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 
-EXCHANGE = "JWC_TEMP.TXT"
-WORK = "JWC_TEMP.$$$"
-
-
-# --- Generation -------------------------------------------------------------
-
-SPECIAL = ["inf", "-inf", "-0", "nan", "0.5", "-1.25", "1e3", "0.1"]
-
-
-def coordinate(rng, special_rate):
-    if rng.random() < special_rate:
-        return rng.choice(SPECIAL)
-    return str(rng.randint(-2, 2))
-
-
-def new_segment(rng, special_rate):
-    return [coordinate(rng, special_rate) for _ in range(4)]
-
-
-def next_segment(rng, prev, special_rate):
-    """A segment that often shares points with the one before it."""
-    if prev is None:
-        return new_segment(rng, special_rate)
-    r = rng.random()
-    if r < 0.12:
-        return list(prev)                                 # duplicate
-    if r < 0.22:
-        return prev[2:] + prev[:2]                        # reversed copy
-    if r < 0.40:
-        return prev[2:] + [coordinate(rng, special_rate)
-                           for _ in range(2)]             # continues
-    if r < 0.50:
-        return [coordinate(rng, special_rate)
-                for _ in range(2)] + prev[:2]             # ends at its start
-    if r < 0.56:
-        p = [coordinate(rng, special_rate) for _ in range(2)]
-        return p + p                                      # zero length
-    return new_segment(rng, special_rate)
-
-
-OTHER_RECORDS = ["#", "# note", "lc3", "ly2", "lt4", "lg1", "ci text",
-                 "zz 1 2", "hq x", "hs", "hc1", "bz 0"]
+from tests.support import alignment, generate, records, scratch
+from tests.support.names import EXCHANGE
 
 
 def selection(rng):
     """Returns (records, args) of one generated selection."""
-    special_rate = rng.choice([0.0, 0.0, 0.03, 0.15, 0.5])
-    records = []
-    prev = None
-    for _ in range(rng.randint(0, 14)):
-        r = rng.random()
-        if r < 0.12:
-            records.append("pl")
-        elif r < 0.22:
-            records.append(rng.choice(OTHER_RECORDS))
-        else:
-            seg = next_segment(rng, prev, special_rate)
-            records.append(" " + " ".join(seg))
-            prev = seg
+    recs = generate.chain_records(rng)
     args = []
     mode = rng.choice([None, "1", "0", "-1", "3"])
     if mode is not None:
@@ -100,7 +46,7 @@ def selection(rng):
     if rng.random() < 0.2:
         args.append("-t0")
     rng.shuffle(args)
-    return records, args
+    return recs, args
 
 
 # --- What the input holds ---------------------------------------------------
@@ -158,87 +104,20 @@ def expected_segments(records):
 
 # --- What the output holds --------------------------------------------------
 
-def fmt(v):
-    return "%.12f" % v
-
-
-class Rec:
-    """A segment record of the output: its four number texts and values."""
-
-    def __init__(self, line):
-        self.line = line
-        self.text = line.split()
-        self.v = [float(t) for t in self.text]
-
-    def start(self):
-        return (0, 1)
-
-    def end(self):
-        return (2, 3)
-
-
 def same_point(a, ia, b, ib):
-    """Points a[ia] and b[ib] (index pairs) are equal: as written, or as
-    values (0 and -0 are one coordinate)."""
+    """Points of segment records a and b (index pairs into their
+    coordinates) are equal: as written, or as values (0 and -0 are one
+    coordinate)."""
     for i, j in zip(ia, ib):
-        if a.text[i] != b.text[j] and not a.v[i] == b.v[j]:
+        if a.texts[i] != b.texts[j] and not a.segment[i] == b.segment[j]:
             return False
     return True
 
 
-def same_text_point(a, ia, b, ib):
-    return all(a.text[i] == b.text[j] for i, j in zip(ia, ib))
+START, END = (0, 1), (2, 3)
 
 
-def ends(r):
-    return (r.start(), r.end())
-
-
-def is_bridge_at(out, k):
-    if k == 0 or k + 1 >= len(out):
-        return False
-    r = out[k]
-    before_ok = any(same_text_point(r, r.start(), out[k - 1], e)
-                    for e in ends(out[k - 1]))
-    after_ok = any(same_text_point(r, r.end(), out[k + 1], e)
-                   for e in ends(out[k + 1]))
-    return before_ok and after_ok
-
-
-def parse_chain(out, want):
-    """Finds a reading of the output records as the wanted input segments
-    with bridging segments between them; returns a list of flags (True for
-    a bridge) or None."""
-    want_text = [[fmt(x) for x in w] for w in want]
-    memo = {}
-
-    def matches(k, i):
-        t = out[k].text
-        w = want_text[i]
-        return t == w or t == w[2:] + w[:2]
-
-    def go(k, i, prev_bridge):
-        if k == len(out):
-            return [] if i == len(want) else None
-        key = (k, i, prev_bridge)
-        if key in memo:
-            return memo[key]
-        result = None
-        if i < len(want) and matches(k, i):
-            rest = go(k + 1, i + 1, False)
-            if rest is not None:
-                result = [False] + rest
-        if result is None and not prev_bridge and is_bridge_at(out, k):
-            rest = go(k + 1, i, True)
-            if rest is not None:
-                result = [True] + rest
-        memo[key] = result
-        return result
-
-    return go(0, 0, False)
-
-
-def check(records, args, result_bytes):
+def check(recs, args, result_bytes):
     """Returns a list of problems with the result."""
     problems = []
     if not result_bytes.endswith(b"\r\n"):
@@ -247,19 +126,21 @@ def check(records, args, result_bytes):
     if len(lines) < 5 or lines[-5] != "#":
         return ["no closing record before the trailer"]
     body = lines[:-5]
-    out = [Rec(l) for l in body if l.startswith(" ")]
-    want = expected_segments(records)
+    out = records.segment_records(result_bytes)
+    want = expected_segments(recs)
+    written = [r.texts for r in out]
 
-    if parse_chain(out, want) is None:
+    if alignment.align([alignment.key(w) for w in want], written, leave_out_before_start=False,
+                       may_bridge=lambda k: alignment.connects(written, k)) is None:
         problems.append("the segment records are not the input segments in "
                         "order with bridging segments between them")
 
     for k in range(1, len(out)):
         r, s = out[k - 1], out[k]
-        if same_point(s, s.start(), r, r.end()):
+        if same_point(s, START, r, END):
             continue
-        zero = same_point(s, s.start(), s, s.end())
-        if zero and same_point(s, s.start(), r, r.start()):
+        zero = same_point(s, START, s, END)
+        if zero and same_point(s, START, r, START):
             continue  # under way, the segment met the previous one's start
         problems.append("record %d does not start where record %d ends"
                         % (k + 1, k))
@@ -283,26 +164,19 @@ def check(records, args, result_bytes):
 
 # --- Running ----------------------------------------------------------------
 
-def run_one(program, launcher, folder, records, args):
-    for name in os.listdir(folder):
-        os.remove(os.path.join(folder, name))
-    with open(os.path.join(folder, EXCHANGE), "wb") as f:
-        f.write("".join(r + "\r\n" for r in records).encode("latin-1"))
-    proc = subprocess.run(launcher + [program] + args, cwd=folder,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=60)
-    left = sorted(os.listdir(folder))
+def run_one(words, folder, recs, args):
+    host = "".join(r + "\r\n" for r in recs).encode("latin-1")
+    outcome = scratch.run(folder, words + args, {EXCHANGE: host})
     problems = []
-    if proc.returncode != 0:
-        problems.append("exit status %d" % proc.returncode)
-    if proc.stdout or proc.stderr:
+    if outcome.status != 0:
+        problems.append("exit status %s" % outcome.status)
+    if outcome.stdout or outcome.stderr:
         problems.append("console output at test level 0")
-    if left != [EXCHANGE]:
-        problems.append("files left: %s" % left)
+    if list(outcome.files) != [EXCHANGE]:
+        problems.append("files left: %s" % list(outcome.files))
         return problems, b""
-    with open(os.path.join(folder, EXCHANGE), "rb") as f:
-        result = f.read()
-    return problems + check(records, args, result), result
+    result = outcome.files[EXCHANGE]
+    return problems + check(recs, args, result), result
 
 
 def main():
@@ -313,24 +187,22 @@ def main():
     ap.add_argument("--seed", type=int, default=20261222)
     ap.add_argument("--count", type=int, default=400)
     opts = ap.parse_args()
-    program = os.path.abspath(opts.program)
-    launcher = shlex.split(opts.launcher)
+    words = scratch.command(opts.program, opts.launcher)
 
     folder = tempfile.mkdtemp(prefix="chain_property_")
     failures = 0
     try:
         for k in range(opts.count):
             seed = opts.seed + k
-            records, args = selection(random.Random(seed))
-            problems, result = run_one(program, launcher, folder, records,
-                                       args)
+            recs, args = selection(random.Random(seed))
+            problems, result = run_one(words, folder, recs, args)
             if problems:
                 failures += 1
                 print("FAIL seed %d (rerun: --seed %d --count 1)"
                       % (seed, seed))
                 print("  args: %s" % args)
                 print("  input:")
-                for r in records:
+                for r in recs:
                     print("    %r" % r)
                 print("  result:")
                 for l in result.decode("latin-1").split("\r\n"):

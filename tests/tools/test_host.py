@@ -1,7 +1,6 @@
-#!/usr/bin/env python3
 """Tests of the host stand-in (tools/host.py).
 
-  test_host.py --program PATH [--launcher PREFIX] [unittest arguments]
+  python3 -m tests.tools.test_host --program PATH [--launcher PREFIX] [unittest arguments]
 
 Runs the stand-in against segchain on fixtures/selection.txt and checks
 its summary and the file it reads back, and against a small stand-in
@@ -16,12 +15,13 @@ import sys
 import tempfile
 import unittest
 
+from tests.support import generate, records
+from tests.support.alignment import find_bridges
+from tests.support.names import EXCHANGE
+from tools import host
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOLS = os.path.join(HERE, "..", "..", "tools")
-HOST = os.path.join(TOOLS, "host.py")
-sys.path.insert(0, TOOLS)
-import exchange  # noqa: E402
-import host  # noqa: E402
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 PROGRAM = None
 LAUNCHER = ""
@@ -32,9 +32,13 @@ def fixture(name):
         return f.read()
 
 
+def run_tool(module, *args, **kwargs):
+    """Runs a tool as a module, from the repository's top folder."""
+    return subprocess.run([sys.executable, "-m", module] + list(args), cwd=ROOT, **kwargs)
+
+
 def run_host(*args):
-    proc = subprocess.run([sys.executable, HOST] + list(args), stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
+    proc = run_tool("tools.host", *args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     summary = {}
     for line in proc.stdout.decode("utf-8", "replace").splitlines():
         if line.startswith("  ") and ":" in line:
@@ -100,7 +104,7 @@ class WithSegchain(unittest.TestCase):
                     self.assertEqual(summary.get(key), value, key)
                 self.assertTrue(summary["read back"].startswith(name + ","), summary)
                 self.assertEqual(summary["files left"], left)
-                if name == "JWC_TEMP.TXT":
+                if name == EXCHANGE:
                     expected = fixture("result.txt")
                     if "/m1" in options:
                         # The marker line opens the chain; it is no segment.
@@ -109,7 +113,7 @@ class WithSegchain(unittest.TestCase):
                 else:
                     # The exchange file keeps the host's content; the work
                     # file starts with the same result.
-                    with open(os.path.join(folder, "JWC_TEMP.TXT"), "rb") as f:
+                    with open(os.path.join(folder, EXCHANGE), "rb") as f:
                         self.assertEqual(f.read(), fixture("selection.txt"))
                     chain = fixture("result.txt").split(b"#\r\n")[0]
                     self.assertTrue(back.startswith(chain))
@@ -143,31 +147,14 @@ class BridgesOfGeneratedSelections(unittest.TestCase):
         rng = random.Random(20261222)
         with tempfile.TemporaryDirectory() as tmp:
             for case in range(60):
-                lines = []
-                for _ in range(rng.randint(1, 25)):
-                    roll = rng.random()
-                    if roll < 0.08:
-                        lines.append("pl")
-                    elif roll < 0.14:
-                        lines.append("#")
-                    elif roll < 0.18:
-                        lines.append(rng.choice(["ly3", "lc2", "ci 1 1 1", "tx a"]))
-                    elif roll < 0.30 and lines and lines[-1].startswith(" "):
-                        lines.append(lines[-1])           # the same segment again
-                    else:
-                        lines.append(" %d %d %d %d" % tuple(rng.randint(0, 3) for _ in range(4)))
-                selection = ("\r\n".join(lines) + "\r\n").encode()
+                lines = generate.chain_records(rng, most=25, special_rates=(0.0,))
+                selection = generate.crlf_file(lines)
                 folder = os.path.join(tmp, "c%d" % case)
-                os.mkdir(folder)
-                path = os.path.join(tmp, "c%d.txt" % case)
-                with open(path, "wb") as f:
-                    f.write(selection)
-                status, _, _, result, _ = host.run(path, [], PROGRAM, LAUNCHER, folder, 60)
-                self.assertEqual(status, 0)
-                chained = [r.segment for r in exchange.read_records(selection)
-                           if r.kind == exchange.SEGMENT]
-                written = [r.segment for r in exchange.segment_records(result)]
-                bridges = exchange.find_bridges(chained, written)
+                outcome, result, _ = host.run(selection, [], PROGRAM, LAUNCHER, folder, 60)
+                self.assertEqual(outcome.status, 0)
+                chained = records.chained_segments(selection)
+                written = [r.segment for r in records.segment_records(result)]
+                bridges = find_bridges(chained, written)
                 with self.subTest(case=case, selection=lines):
                     self.assertIsNotNone(bridges)
                     self.assertEqual(len(written) - len(bridges), len(chained))
@@ -183,8 +170,7 @@ class DocsPictures(unittest.TestCase):
     of the bundled sample with this program."""
 
     def test_pictures_in_docs_are_current(self):
-        root = os.path.join(HERE, "..", "..")
-        sample = os.path.join(root, "samples", "room.txt")
+        sample = os.path.join(ROOT, "samples", "room.txt")
         with tempfile.TemporaryDirectory() as tmp:
             result = os.path.join(tmp, "result.txt")
             args = ["--program", PROGRAM, "--save", result]
@@ -192,18 +178,17 @@ class DocsPictures(unittest.TestCase):
                 args += ["--launcher", LAUNCHER]
             status, _, out = run_host(*(args + [sample]))
             self.assertEqual(status, 0, out)
-            subprocess.run([sys.executable, os.path.join(TOOLS, "svg.py"), "compare",
-                            sample, result, "--out-dir", tmp], check=True,
-                           stdout=subprocess.DEVNULL)
+            run_tool("tools.svg", "compare", sample, result, "--out-dir", tmp, check=True,
+                     stdout=subprocess.DEVNULL)
             for drawn, kept in (("selection.svg", "demo-selection.svg"),
                                 ("result.svg", "demo-result.svg")):
                 with open(os.path.join(tmp, drawn), "rb") as f:
                     now = f.read()
-                with open(os.path.join(root, "docs", kept), "rb") as f:
+                with open(os.path.join(ROOT, "docs", kept), "rb") as f:
                     before = f.read()
                 with self.subTest(kept):
                     self.assertTrue(now == before,
-                                    "docs/%s is out of date: run bash scripts/demo and copy "
+                                    "docs/%s is out of date: run bash scripts/demo.sh and copy "
                                     "build/demo/%s to docs/%s" % (kept, drawn, kept))
 
 
@@ -278,7 +263,7 @@ def main():
         else:
             rest.append(arg)
     if PROGRAM is None:
-        sys.exit("test_host.py: --program PATH is required")
+        sys.exit("tests.tools.test_host: --program PATH is required")
     unittest.main(argv=[sys.argv[0]] + rest)
 
 

@@ -1,6 +1,5 @@
-#!/usr/bin/env python3
 """Tests of the picture maker (tools/svg.py) and of how it tells bridging
-segments apart (tools/exchange.py).
+segments apart (tests/support/alignment.py).
 
 The fixture pair: fixtures/selection.txt and fixtures/result.txt, the
 result that segchain gives for it (test_host.py checks that against the
@@ -25,10 +24,12 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
+from tests.support import ci, records
+from tests.support.alignment import find_bridges
+from tools import svg
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-import exchange  # noqa: E402
-import svg  # noqa: E402
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 NS = {"s": "http://www.w3.org/2000/svg"}
 CHROMIUM = os.environ.get("CHROMIUM") or (
@@ -81,7 +82,7 @@ class FindBridges(unittest.TestCase):
         ]
         for name, chained, written, expected in cases:
             with self.subTest(name):
-                self.assertEqual(exchange.find_bridges(chained, written), expected)
+                self.assertEqual(find_bridges(chained, written), expected)
 
     def test_result_of_another_selection_is_not_explained(self):
         cases = [
@@ -95,10 +96,10 @@ class FindBridges(unittest.TestCase):
         ]
         for name, chained, written in cases:
             with self.subTest(name):
-                self.assertIsNone(exchange.find_bridges(chained, written))
+                self.assertIsNone(find_bridges(chained, written))
 
     def test_fixture_summary(self):
-        summary = exchange.summarize(fixture("selection.txt"), fixture("result.txt"))
+        summary = records.summarize(fixture("selection.txt"), fixture("result.txt"))
         self.assertEqual(
             {k: summary[k] for k in ("records", "segments_in", "zero_length", "copied",
                                      "rewritten", "dropped", "absorbed",
@@ -179,9 +180,8 @@ class Picture(unittest.TestCase):
             with open(res, "wb") as f:
                 f.write(fixture("result.txt"))
             out = os.path.join(tmp, "out")
-            subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tools", "svg.py"),
-                            "compare", sel, res, "--out-dir", out], check=True,
-                           stdout=subprocess.DEVNULL)
+            subprocess.run([sys.executable, "-m", "tools.svg", "compare", sel, res,
+                            "--out-dir", out], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
             before = ET.parse(os.path.join(out, "selection.svg")).getroot()
             after = ET.parse(os.path.join(out, "result.svg")).getroot()
             self.assertEqual((len(lines_of(before)), len(lines_of(after))), (6, 8))
@@ -247,8 +247,11 @@ class Rendered(unittest.TestCase):
 
     def test_render_with_chromium(self):
         if not CHROMIUM or not os.access(CHROMIUM, os.X_OK):
-            self.skipTest("chromium not found (%s): picture not rendered to PNG "
-                          "(apt-get install chromium to render it)" % (CHROMIUM or "not on PATH"))
+            why = ("chromium not found (%s): picture not rendered to PNG "
+                   "(bash scripts/setup.sh installs it)" % (CHROMIUM or "not on PATH"))
+            if ci.under_ci():
+                self.fail(why + "; CI must render it")
+            self.skipTest(why)
         text = svg.picture(fixture("result.txt"), fixture("selection.txt"), "fixture",
                            numbers=False)
         root = ET.fromstring(text.encode("utf-8"))

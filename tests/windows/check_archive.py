@@ -1,59 +1,310 @@
 #!/usr/bin/env python3
-"""Checks the Windows release archive made by CPack.
+"""Checks the Windows release archives made by CPack.
 
-The archive must hold exactly segchain.exe and README.md at its top level:
-the README as it stands in the source tree, and the program as a 64-bit
-Windows executable (an MZ header leading to a PE header for x86-64).
+An archive segchain-<version>-win64.zip (or -win32.zip), <version> being
+the one of project() in the source tree's CMakeLists.txt, must hold exactly:
 
-Usage: check_archive.py ARCHIVE README
+  segchain.exe         a PE executable for x86-64 (win64) or i386 (win32)
+                       whose version resource carries that version, in the
+                       fixed file information and in the FileVersion and
+                       ProductVersion strings, with its description,
+                       copyright and original file name
+  README-en.txt        docs/guide.en.md    } UTF-8 with a byte-order mark,
+  README-ja.txt        docs/README.ja.md   } CR LF line ends
+  LICENSE.txt          LICENSE             } ASCII,
+  CHANGES.txt          CHANGES             } CR LF line ends
+  sample/JWC_TEMP.TXT  samples/room.txt, CR LF line ends
+
+(and the folder entry sample/). Each text file must have CR LF line ends
+only, no bare LF or CR, and must equal its source in the repository after
+that conversion.
+
+Usage: check_archive.py [--source DIR] ARCHIVE...
 """
 
 from __future__ import annotations
 
+import argparse
+import os
+import re
 import struct
 import sys
 import zipfile
 
-WANTED = {"segchain.exe", "README.md"}
-PE_MACHINE_X86_64 = 0x8664
+BOM = b"\xef\xbb\xbf"
+MACHINES = {"win64": (0x8664, 0x20B, "x86-64"), "win32": (0x014C, 0x10B, "i386")}
+RT_VERSION = 16
+FIXED_SIGNATURE = 0xFEEF04BD
+VFT_APP = 1
+VOS_NT_WINDOWS32 = 0x00040004
+# Language and code page of the string table (US English, Unicode).
+STRING_TABLE = "040904B0"
+
+# Name in the archive: (source in the repository, byte-order mark, a word
+# that the first line must hold to say what the file is).
+TEXTS = {
+    "README-en.txt": ("docs/guide.en.md", True, "English"),
+    "README-ja.txt": ("docs/README.ja.md", True, "日本語"),
+    "LICENSE.txt": ("LICENSE", False, "MIT"),
+    "CHANGES.txt": ("CHANGES", False, "changes"),
+    "sample/JWC_TEMP.TXT": ("samples/room.txt", False, None),
+}
+FILES = {"segchain.exe", *TEXTS}
+FOLDERS = {"sample/"}
 
 
-def exe_problem(data: bytes) -> str | None:
-    if data[:2] != b"MZ" or len(data) < 0x40:
-        return "segchain.exe has no MZ header"
-    (pe_at,) = struct.unpack_from("<I", data, 0x3C)
+def project_version(source: str) -> tuple[int, int, int]:
+    with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as f:
+        m = re.search(r"project\(\s*segchain\s+VERSION\s+(\d+)\.(\d+)\.(\d+)\b", f.read())
+    if not m:
+        raise SystemExit("check_archive: no project(segchain VERSION x.y.z) in CMakeLists.txt")
+    return int(m[1]), int(m[2]), int(m[3])
+
+
+def windows_text(source: bytes, bom: bool) -> bytes:
+    """The source as the archive must hold it: every line ending in CR LF."""
+    lines = source.replace(b"\r\n", b"\n").rstrip(b"\n").split(b"\n")
+    return (BOM if bom else b"") + b"".join(line + b"\r\n" for line in lines)
+
+
+# ---- the PE file and its version resource ---------------------------------
+
+class PEError(Exception):
+    pass
+
+
+def unpack(fmt: str, data: bytes, at: int) -> tuple:
+    if at < 0 or at + struct.calcsize(fmt) > len(data):
+        raise PEError(f"truncated at {at:#x}")
+    return struct.unpack_from(fmt, data, at)
+
+
+def pe_headers(data: bytes) -> tuple[int, int, list[tuple[int, int, int, int]], dict[int, tuple[int, int]]]:
+    """Machine, optional header magic, sections (rva, virtual size, file
+    offset, raw size) and data directories (index: (rva, size))."""
+    if data[:2] != b"MZ":
+        raise PEError("no MZ header")
+    (pe_at,) = unpack("<I", data, 0x3C)
     if data[pe_at:pe_at + 4] != b"PE\0\0":
-        return "segchain.exe has no PE header"
-    (machine,) = struct.unpack_from("<H", data, pe_at + 4)
-    if machine != PE_MACHINE_X86_64:
-        return f"segchain.exe is for machine {machine:#06x}, not x86-64"
-    return None
+        raise PEError("no PE header")
+    machine, nsections, _, _, _, opt_size, _ = unpack("<HHIIIHH", data, pe_at + 4)
+    opt_at = pe_at + 24
+    (magic,) = unpack("<H", data, opt_at)
+    if magic == 0x10B:
+        count_at, dirs_at = opt_at + 92, opt_at + 96
+    elif magic == 0x20B:
+        count_at, dirs_at = opt_at + 108, opt_at + 112
+    else:
+        raise PEError(f"unknown optional header magic {magic:#x}")
+    (ndirs,) = unpack("<I", data, count_at)
+    dirs = {i: unpack("<II", data, dirs_at + 8 * i) for i in range(min(ndirs, 16))}
+    sections = []
+    table_at = opt_at + opt_size
+    for i in range(nsections):
+        vsize, rva, raw_size, raw_at = unpack("<IIII", data, table_at + 40 * i + 8)
+        sections.append((rva, vsize, raw_at, raw_size))
+    return machine, magic, sections, dirs
+
+
+def rva_offset(sections: list[tuple[int, int, int, int]], rva: int) -> int:
+    for start, vsize, raw_at, raw_size in sections:
+        if start <= rva < start + max(vsize, raw_size):
+            return raw_at + rva - start
+    raise PEError(f"address {rva:#x} lies in no section")
+
+
+def version_resources(data: bytes) -> list[bytes]:
+    """The data of every version resource (type 16, any name, any language)."""
+    _, _, sections, dirs = pe_headers(data)
+    rva, size = dirs.get(2, (0, 0))
+    if not rva or not size:
+        raise PEError("no resource section")
+    root = rva_offset(sections, rva)
+
+    def entries(directory: int) -> list[tuple[int, int]]:
+        named, ids = unpack("<HH", data, root + directory + 12)
+        return [unpack("<II", data, root + directory + 16 + 8 * i) for i in range(named + ids)]
+
+    found = []
+    for type_id, type_at in entries(0):
+        if type_id != RT_VERSION or not type_at & 0x80000000:
+            continue
+        for _, name_at in entries(type_at & 0x7FFFFFFF):
+            if not name_at & 0x80000000:
+                continue
+            for _, lang_at in entries(name_at & 0x7FFFFFFF):
+                if lang_at & 0x80000000:
+                    continue
+                data_rva, data_size, _, _ = unpack("<IIII", data, root + lang_at)
+                at = rva_offset(sections, data_rva)
+                found.append(data[at:at + data_size])
+    return found
+
+
+def version_block(res: bytes, at: int = 0) -> tuple[str, int, object, list]:
+    """One block of a VS_VERSIONINFO tree: key, type (1 text, 0 binary),
+    value (str or bytes) and the child blocks."""
+    length, value_length, kind = unpack("<HHH", res, at)
+    if length < 6 or at + length > len(res):
+        raise PEError(f"version block at {at:#x} of length {length} overruns the resource")
+    key_at = at + 6
+    key_end = key_at
+    while res[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+        if key_end >= at + length:
+            raise PEError(f"version block at {at:#x} has an unterminated key")
+    key = res[key_at:key_end].decode("utf-16-le")
+    value_at = (key_end + 2 + 3) & ~3
+    value_size = value_length * 2 if kind == 1 else value_length
+    raw = res[value_at:value_at + value_size]
+    value: object = raw.decode("utf-16-le").rstrip("\0") if kind == 1 else raw
+    children = []
+    child = (value_at + value_size + 3) & ~3
+    while child < at + length:
+        block = version_block(res, child)
+        children.append(block)
+        (child_length,) = unpack("<H", res, child)
+        child = (child + child_length + 3) & ~3
+    return key, kind, value, children
+
+
+def version_problems(exe: bytes, version: tuple[int, int, int]) -> list[str]:
+    text = "%d.%d.%d" % version
+    ms, ls = version[0] << 16 | version[1], version[2] << 16
+    try:
+        resources = version_resources(exe)
+        if len(resources) != 1:
+            return [f"segchain.exe has {len(resources)} version resources, not one"]
+        key, _, fixed, children = version_block(resources[0])
+    except PEError as e:
+        return [f"segchain.exe: version resource unreadable: {e}"]
+    problems = []
+    if key != "VS_VERSION_INFO":
+        problems.append(f"version resource begins with {key!r}, not VS_VERSION_INFO")
+    if not isinstance(fixed, bytes) or len(fixed) != 52:
+        return problems + ["version resource has no fixed file information"]
+    (sig, _, file_ms, file_ls, prod_ms, prod_ls, _, flags, os_, ftype, _, _, _) = \
+        struct.unpack("<13I", fixed)
+    if sig != FIXED_SIGNATURE:
+        problems.append(f"fixed file information signature {sig:#x}")
+    for what, got in (("file version", (file_ms, file_ls)), ("product version", (prod_ms, prod_ls))):
+        if got != (ms, ls):
+            shown = "%d.%d.%d.%d" % (got[0] >> 16, got[0] & 0xFFFF, got[1] >> 16, got[1] & 0xFFFF)
+            problems.append(f"fixed {what} is {shown}, not {text}.0")
+    if (flags, os_, ftype) != (0, VOS_NT_WINDOWS32, VFT_APP):
+        problems.append(f"fixed file flags, OS and type are {flags:#x}, {os_:#x}, {ftype:#x}")
+
+    blocks = {k: c for k, _, _, c in children}
+    tables = blocks.get("StringFileInfo", [])
+    if [t[0].upper() for t in tables] != [STRING_TABLE]:
+        problems.append(f"string tables {[t[0] for t in tables]}, not [{STRING_TABLE!r}]")
+    strings = {k: v for t in tables for k, _, v, _ in t[3]}
+    wanted = {
+        "FileVersion": lambda v: v == text,
+        "ProductVersion": lambda v: v == text,
+        "OriginalFilename": lambda v: v == "segchain.exe",
+        "ProductName": lambda v: v == "segchain",
+        "FileDescription": lambda v: "segchain" in v and len(v) > len("segchain"),
+        "LegalCopyright": lambda v: "2026 segchain developers" in v,
+    }
+    for name, good in wanted.items():
+        if name not in strings:
+            problems.append(f"version resource lacks {name}")
+        elif not good(strings[name]):
+            problems.append(f"version resource's {name} is {strings[name]!r}")
+    translations = [v for k, _, v, _ in blocks.get("VarFileInfo", []) if k == "Translation"]
+    if translations != [struct.pack("<HH", 0x0409, 1200)]:
+        problems.append(f"version resource's translation is {translations}, not US English, Unicode")
+    return problems
+
+
+def exe_problems(exe: bytes, arch: str, version: tuple[int, int, int]) -> list[str]:
+    machine, magic, name = MACHINES[arch]
+    try:
+        got_machine, got_magic, _, _ = pe_headers(exe)
+    except PEError as e:
+        return [f"segchain.exe: {e}"]
+    if (got_machine, got_magic) != (machine, magic):
+        return [f"segchain.exe is for machine {got_machine:#06x} (optional header "
+                f"{got_magic:#x}), not {name}"]
+    return version_problems(exe, version)
+
+
+# ---- the text files -------------------------------------------------------
+
+def text_problems(name: str, data: bytes, source: str) -> list[str]:
+    src_name, bom, first_word = TEXTS[name]
+    problems = []
+    body = data[len(BOM):] if bom and data.startswith(BOM) else data
+    if bom and not data.startswith(BOM):
+        problems.append(f"{name} does not start with the UTF-8 byte-order mark")
+    if not bom and data.startswith(BOM):
+        problems.append(f"{name} starts with a byte-order mark")
+    bare_lf = body.count(b"\n") - body.count(b"\r\n")
+    bare_cr = body.count(b"\r") - body.count(b"\r\n")
+    if bare_lf or bare_cr:
+        problems.append(f"{name} has {bare_lf} bare LF and {bare_cr} bare CR line ends")
+    if not body.endswith(b"\r\n"):
+        problems.append(f"{name} does not end with CR LF")
+    try:
+        text = body.decode("utf-8" if bom else "ascii")
+    except UnicodeDecodeError as e:
+        problems.append(f"{name} is not {'UTF-8' if bom else 'ASCII'}: {e}")
+        text = ""
+    if BOM.decode("utf-8") in text:
+        problems.append(f"{name} holds a second byte-order mark")
+    if first_word and first_word not in text.split("\r\n")[0]:
+        problems.append(f"{name}: the first line does not say {first_word!r}")
+    with open(os.path.join(source, src_name), "rb") as f:
+        if data != windows_text(f.read(), bom):
+            problems.append(f"{name} differs from {src_name} with CR LF line ends"
+                            f"{' and a byte-order mark' if bom else ''}")
+    return problems
+
+
+def check_archive(archive: str, source: str) -> list[str]:
+    version = project_version(source)
+    m = re.fullmatch(r"segchain-(.+)-(win64|win32)\.zip", os.path.basename(archive))
+    if not m:
+        return [f"the name is not segchain-<version>-win64.zip or -win32.zip"]
+    if m[1] != "%d.%d.%d" % version:
+        return [f"the name carries version {m[1]}, CMakeLists.txt {'%d.%d.%d' % version}"]
+    problems = []
+    with zipfile.ZipFile(archive) as z:
+        names = z.namelist()
+        files = {n for n in names if not n.endswith("/")}
+        folders = {n for n in names if n.endswith("/")}
+        if len(names) != len(set(names)):
+            problems.append("holds a name twice")
+        if files != FILES:
+            problems.append(f"holds {sorted(files)}, expected {sorted(FILES)}")
+        if not folders <= FOLDERS:
+            problems.append(f"holds the folders {sorted(folders - FOLDERS)}")
+        if "segchain.exe" in files:
+            problems += exe_problems(z.read("segchain.exe"), m[2], version)
+        for name in sorted(files & set(TEXTS)):
+            problems += text_problems(name, z.read(name), source)
+    return problems
 
 
 def main(argv: list[str]) -> int:
-    if len(argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    archive, readme = argv
-    problems = []
-    with zipfile.ZipFile(archive) as z:
-        names = set(z.namelist())
-        if names != WANTED:
-            problems.append(f"holds {sorted(names)}, expected {sorted(WANTED)}")
-        if "README.md" in names:
-            with open(readme, "rb") as f:
-                if z.read("README.md") != f.read():
-                    problems.append("README.md differs from the source tree's")
-        if "segchain.exe" in names:
-            p = exe_problem(z.read("segchain.exe"))
-            if p:
-                problems.append(p)
-    for p in problems:
-        print(f"FAIL {archive}: {p}")
-    if not problems:
-        print(f"ok   {archive}: {', '.join(sorted(WANTED))}")
-    print(f"archive: {0 if problems else 1} passed, {1 if problems else 0} failed")
-    return 1 if problems else 0
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--source", default=os.path.join(os.path.dirname(__file__), "..", ".."),
+                    help="the repository (default: the one holding this script)")
+    ap.add_argument("archives", nargs="+", metavar="ARCHIVE")
+    a = ap.parse_args(argv)
+    failed = 0
+    for archive in a.archives:
+        problems = check_archive(archive, a.source)
+        for p in problems:
+            print(f"FAIL {archive}: {p}")
+        if problems:
+            failed += 1
+        else:
+            print(f"ok   {archive}: {', '.join(sorted(FILES))}; version "
+                  f"{'%d.%d.%d' % project_version(a.source)} in the resource")
+    print(f"archive: {len(a.archives) - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,76 @@
+// The result: the work file, and the records that the program composes
+// from values. Every byte of the result goes through here.
+//
+//   segment record         " x1 y1 x2 y2 \n", each coordinate "%.12f"
+//   layer record           "ly%x \n"
+//   line-colour record     "lc%d \n"
+//   line-type record       "lt%d \n"
+//   marker line            "pl\n"
+//   closing record         "#\n"
+//   trailer                "lg%x\nly%x\nlt%d\nlc%d\n"
+//   refusal record         "he  " and "too many elements" in code page 932,
+//                          "    MAX=%u\n"
+#pragma once
+
+#include <string_view>
+
+#include "base/attributes.h"
+#include "base/number_format.h"
+#include "base/segment.h"
+#include "platform/textfile.h"
+
+class Output {
+ public:
+  // Creates the work file, or empties it.
+  bool open(const char* name);
+  // Writes out what is buffered (with `sync`, to stable storage too) and
+  // closes the file; false when any write, the flush or the close failed.
+  bool close(bool sync);
+
+  // Text as it stands, each LF written as the platform's line end: the
+  // records copied through and the comment lines.
+  void put(std::string_view text);
+
+  // The layer, line-colour and line-type records that stand once ahead of
+  // the chain. The record reader calls this for every segment that it
+  // hands to the chain; the first call writes the records with the
+  // attributes current then, later calls write nothing.
+  void attributes_ahead_of_chain(const Attributes& current) {
+    if (!attributes_written_) write_attributes(current);
+  }
+
+  // A segment record. It starts a line of its own, even after a last line
+  // of the exchange file that had no line end: glued to that line, the
+  // host would not read it as a segment.
+  void segment(const Segment& s);
+  // The marker line, which opens a polyline block ahead of the chain; it
+  // too starts a line of its own.
+  void marker_line();
+  // The record that closes the chain's part of the result.
+  void closing_record();
+  // The four lines that set the layer group, layer, line type and line
+  // colour back to the values the selection started with.
+  void trailer(const Attributes& initial);
+  // The record that stands alone in the work file of a refused exchange
+  // file: it has more than `limit` lines.
+  void refusal(unsigned limit);
+
+ private:
+  void write_attributes(const Attributes& current);
+  void start_line();
+
+  // The text " x y" of the end point of the last segment record written.
+  // A chain's records mostly start where the one before ended, so the
+  // segment writer reuses this text instead of formatting the same numbers
+  // again.
+  struct PointText {
+    bool valid = false;
+    Point point{0.0, 0.0};
+    unsigned len = 0;
+    char text[2 * (1 + format::kFixedMax)];
+  };
+
+  text::Writer writer_;
+  PointText last_end_;
+  bool attributes_written_ = false;
+};

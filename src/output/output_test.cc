@@ -1,0 +1,81 @@
+#include "output/output.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::c_library_segment_record;
+using test_support::written_by;
+
+// The segment writer reuses the text of the last end point for a record
+// that starts there; a start point that differs in any bit, the sign of a
+// zero included, must be written anew.
+TEST(Output, SegmentRecordsThatStartWhereTheLastOneEnded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<Segment>> chains = {
+      {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}},
+      {{0, 0, -0.0, 5}, {0.0, 5, 8, 8}, {8, 8, -0.0, 5}},
+      {{1, 2, 3, 4}, {3, 4.000000000000001, 5, 6}, {5, 6, 5, 6}},
+      {{0, 0, nan, 1}, {nan, 1, 2, 2}, {2, 2, inf, -inf}, {inf, -inf, 0, 0}},
+      {{1e300, -1e300, 0.1, 0.2}, {0.1, 0.2, 1e300, -1e300}, {1e300, -1e300, 7, 7}},
+  };
+  for (const std::vector<Segment>& chain : chains) {
+    Output out;
+    std::string want;
+    for (const Segment& s : chain) want += c_library_segment_record(s);
+    EXPECT_EQ(written_by(out, [&] {
+                for (const Segment& s : chain) out.segment(s);
+              }),
+              want);
+  }
+}
+
+// The layer, line-colour and line-type records stand once ahead of the
+// chain, with the attributes of the first call.
+TEST(Output, AttributesAheadOfTheChainOnce) {
+  Output out;
+  const std::string got = written_by(out, [&] {
+    out.attributes_ahead_of_chain({1, 10, 2, 3});
+    out.put("ci copied between\n");
+    out.attributes_ahead_of_chain({4, 5, 6, 7});
+  });
+  EXPECT_EQ(got, "lya \r\nlc3 \r\nlt2 \r\nci copied between\r\n");
+}
+
+// A last line without a line end: a segment record or the marker line
+// after it starts a line of its own, the closing record and the trailer
+// follow the text as it stands.
+TEST(Output, ComposedRecordsAfterALineWithoutALineEnd) {
+  const Segment s{1, 2, 3, 4};
+  struct Case {
+    const char* what;
+    void (*write)(Output&, const Segment&);
+    std::string want;
+  };
+  const Case cases[] = {
+      {"segment", [](Output& o, const Segment& seg) { o.segment(seg); },
+       "last\r\n" + c_library_segment_record(s)},
+      {"marker line", [](Output& o, const Segment&) { o.marker_line(); }, "last\r\npl\r\n"},
+      {"closing record", [](Output& o, const Segment&) { o.closing_record(); }, "last#\r\n"},
+      {"trailer", [](Output& o, const Segment&) { o.trailer({0x14, 0xff, 20, -1}); },
+       "lastlg14\r\nlyff\r\nlt20\r\nlc-1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Output out;
+    EXPECT_EQ(written_by(out, [&] {
+                out.put("last");
+                c.write(out, s);
+              }),
+              c.want);
+  }
+}
+
+}  // namespace

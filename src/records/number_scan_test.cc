@@ -1,0 +1,253 @@
+// The scanners against this machine's C library, which is the reference:
+// every token must give the same success, the same number of characters
+// read and the same value (bit for bit, NaN by its sign) as glibc's sscanf.
+#include "records/number_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::same_bits;
+
+// Same double as far as a record can tell: equal bits, or both NaN of the
+// same sign (the sign is what "%.12f" shows of a NaN).
+bool same_double(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return same_bits(a, b);
+}
+
+std::string show(const std::string& s) {
+  std::string r;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7f) {
+      r += char(c);
+    } else {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      r += b;
+    }
+  }
+  return "\"" + r + "\"";
+}
+
+void expect_real_as_glibc(const std::string& token) {
+  double want = -12345.0, got = -12345.0;
+  int n = -1;
+  const bool ok = std::sscanf(token.c_str(), "%lf%n", &want, &n) == 1;
+  const char* end = scan::real(token.c_str(), &got);
+  ASSERT_EQ(ok, end != nullptr) << show(token);
+  if (!ok) {
+    EXPECT_TRUE(same_bits(got, -12345.0)) << "stored on failure: " << show(token);
+    return;
+  }
+  EXPECT_EQ(end - token.c_str(), n) << "characters read: " << show(token);
+  EXPECT_TRUE(same_double(want, got))
+      << show(token) << " glibc " << want << " scan " << got;
+}
+
+void expect_hex_as_glibc(const std::string& token) {
+  unsigned want = 0xdeadbeef;
+  int got = int(0xdeadbeef);
+  int n = -1;
+  const bool ok = std::sscanf(token.c_str(), "%x%n", &want, &n) == 1;
+  const char* end = scan::hex(token.c_str(), &got);
+  ASSERT_EQ(ok, end != nullptr) << show(token);
+  if (!ok) {
+    EXPECT_EQ(unsigned(got), 0xdeadbeefu) << show(token);
+    return;
+  }
+  EXPECT_EQ(end - token.c_str(), n) << show(token);
+  EXPECT_EQ(unsigned(got), want) << show(token);
+}
+
+void expect_dec_as_glibc(const std::string& token) {
+  int want = 777, got = 777;
+  int n = -1;
+  const bool ok = std::sscanf(token.c_str(), "%d%n", &want, &n) == 1;
+  const char* end = scan::dec(token.c_str(), &got);
+  ASSERT_EQ(ok, end != nullptr) << show(token);
+  if (ok) {
+    EXPECT_EQ(end - token.c_str(), n) << show(token);
+  }
+  EXPECT_EQ(got, want) << show(token);
+}
+
+// Forms that the exchange file may hold or that sit on a rule's edge.
+const char* const kRealTokens[] = {
+    "0", "5", "+5", "-5", "00012", "-00012.50", "5.", ".5", "-.5", "+.5",
+    ".", "-.", "+", "-", "", "   ", " \t\n\v\f\r7", "1e", "1e+", "1e-",
+    "1E5", "1e+5", "1e-5", "1e5x", "1e+-5", "1ee5", "1.2.3", "1..2", ".e1",
+    "-.e1", "e1", "1.e3", "1.e", "0e", "0e5", "0", "-0", "+0", "-0.0",
+    "0x", "-0x", "+0X", "0x1p3", "0X1P3", "0x1p", "0x1p+", "0x1p-", "0x.",
+    "-0x.", "0x.p1", "0x.8", "0x1.", "0x1.8p1", "0xp1", "0xg", "0x1g",
+    "0xAbCdEf", "0x1pA", "0x1pe", "0x1e", "0x1e+5", "0x1p-1074", "0x1p-1075",
+    "0x1.8p-1075", "0x1p-1080", "0x1p1023", "0x1p1024", "0x1.fffffffffffff8p1023",
+    "0x1.00000000000008p0", "0x1.00000000000018p0", "0x1.000000000000081p0",
+    "00x1", "0 x1", "x1", "inf", "-inf", "+inf", "INF", "Inf", "infinity",
+    "INFINITY", "-InFiNiTy", "infx", "infin", "infinit", "infinityy", "in",
+    "i", "-i", "infi", "nan", "-nan", "+nan", "NAN", "NaN", "nan(1)",
+    "nan(0x7ff)", "na", "n", "nanx", "-nanq", "1e400", "-1e400", "1e-400",
+    "-1e-400", "1e-310", "4.9e-324", "2.4703282292062327e-324",
+    "2.4703282292062328e-324", "1.7976931348623157e308",
+    "1.7976931348623158e308", "1.7976931348623159e308", "1e99999999999999999999",
+    "1e-99999999999999999999", "0e99999999999", "0.000000000000000000000001e-300",
+    "123456789012345678901234567890", "0.1234567890123456789012345678901234",
+    "9007199254740993", "9007199254740992.5000000000000000000000000001",
+    "18446744073709551616", "1844674407370955161.7", "-18446744073709551617e-5",
+    "1.00000000000000011102230246251565404236316680908203125",
+    "1.000000000000000111022302462515654042363166809082031249",
+    "1234.5678901234567", "-0.5", "100", "  12.5  ", "12,5", "1_000", "١",
+    "\xef\xbc\x91", "-\xef", "+-1", "-+1", "--1", "1-", "5e0000000000000001",
+    "1p3", "0.0e+0", "-0e-0",
+    // Plain decimals of 15 digits and just past: up to 15 the value is one
+    // division, past it the general reader must take over ("96.48061069091819"
+    // and "-943.4605637441591", of 16 digits, come out wrong in one division).
+    "123456789012345", "-123456789012345", "1234567890123456",
+    "12345678.9012345", "12345678.90123456", "0.12345678901234",
+    "0.123456789012345", "900719925474099.3", "0.9007199254740993",
+    "9007199254740993.", "000000000000001.5", "0000000000000001.5",
+    "96.48061069091819", "-943.4605637441591", "1.x", "1.5p3", "-0x1", "5x",
+    "12e", "-12.5E1", "1.5\xff", "-1.5-2",
+};
+
+TEST(ScanReal, ReadsEachEdgeFormAsTheCLibrary) {
+  for (const char* t : kRealTokens) {
+    expect_real_as_glibc(t);
+    expect_real_as_glibc(std::string(" ") + t + " 9");
+  }
+}
+
+// A token assembled from pieces that the "%lf" rules react to.
+std::string random_real_token(std::mt19937_64& rng) {
+  static const char* const pieces[] = {
+      "0", "1", "5", "9", "00", "123", "4503599627370497", ".", ".", "e",
+      "E", "p", "P", "x", "X", "+", "-", "a", "f", "F", "inf", "in", "ity",
+      "i", "nan", "n", " ", "\t", "(", ")", "g", "z", "0x", "1e", "e-", "e+",
+      "99999", "308", "324", "1075"};
+  std::string t;
+  const int n = int(rng() % 7);
+  for (int i = 0; i < n; ++i) t += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+  return t;
+}
+
+TEST(ScanReal, ReadsGeneratedTokensAsTheCLibrary) {
+  std::mt19937_64 rng(20261222);
+  for (int i = 0; i < 200000; ++i) {
+    expect_real_as_glibc(random_real_token(rng));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ScanReal, ReadsPrintedDoublesAsTheCLibrary) {
+  std::mt19937_64 rng(7);
+  const char* const formats[] = {"%.17g", "%a", "%.12f", "%.3f", "%.25e",
+                                 "%.0f", "%.40g"};
+  char text[512];
+  for (int i = 0; i < 50000; ++i) {
+    double v;
+    const uint64_t b = rng();
+    std::memcpy(&v, &b, sizeof v);
+    if (i % 3 == 0) v = double(int64_t(rng() % 20000001) - 10000000) / 1000.0;
+    if (i % 3 == 1) v = std::ldexp(double(rng() >> 11), int(rng() % 2200) - 1150);
+    for (const char* f : formats) {
+      std::snprintf(text, sizeof text, f, v);
+      expect_real_as_glibc(text);
+    }
+    // Decimal strings of many digits, near halfway between two doubles.
+    std::snprintf(text, sizeof text, "%.17g", v);
+    std::string s = text;
+    if (s.find_first_of("en") == std::string::npos) {
+      expect_real_as_glibc(s + "4999999999999999999999");
+      expect_real_as_glibc(s + "5");
+      expect_real_as_glibc(s + "5000000000000000000001");
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ScanReal, NulEndsTheText) {
+  const char text[] = "12\0" "34";
+  double v = 0;
+  const char* end = scan::real(text, &v);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end, text + 2);
+  EXPECT_EQ(v, 12.0);
+}
+
+TEST(ScanFourReals, FillsTheSameFieldsAsTheCLibrary) {
+  const char* const records[] = {
+      "1 2 3 4", " 1.5 -2 3e1 0x10 \n", "1 2 3", "1 2 x 4", "", "\n",
+      "10 20 10 20", "1e 2e+ 3 4", "-.e1 2 3 4", "1 2 3 4 5 6", "nan inf -inf -nan",
+      "1,2,3,4", "\t1\t2\t3\t4\r\n", "1 2 3 4.5.6", "1 2 3 infin", "+5 +.5 5. .5",
+      "0x1p3 0x 1 2", "1-2-3-4", "1e5e5 1 2 3"};
+  std::vector<std::string> all(std::begin(records), std::end(records));
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string r;
+    const int n = int(rng() % 6);
+    for (int k = 0; k < n; ++k) r += (rng() % 2 ? " " : "") + random_real_token(rng);
+    all.push_back(r);
+  }
+  for (const std::string& r : all) {
+    double want[4] = {-1, -2, -3, -4};
+    double got[4] = {-1, -2, -3, -4};
+    int count = std::sscanf(r.c_str(), "%lf %lf %lf %lf", &want[0], &want[1],
+                            &want[2], &want[3]);
+    if (count == EOF) count = 0;
+    ASSERT_EQ(scan::four_reals(r.c_str(), got), count) << show(r);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(same_double(want[k], got[k])) << show(r) << " field " << k;
+  }
+}
+
+const char* const kIntegerTokens[] = {
+    "0", "7", "+7", "-7", "0x", "0X", "0x1f", "0XFF", "-0x10", "+0x", "-0x",
+    "0xg", "0x 5", "00x5", "x5", "ff", "FF", "fF", "14", "20", "g", "",
+    " ", "+", "-", "- 5", "\t\n 12", "12ab", "12.5", "1e3", "7fffffff",
+    "80000000", "ffffffff", "100000000", "-1", "-ffffffff", "-100000000",
+    "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295",
+    "4294967296", "9223372036854775807", "9223372036854775808",
+    "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+    "18446744073709551616", "-18446744073709551615", "-18446744073709551616",
+    "ffffffffffffffff", "10000000000000000", "-ffffffffffffffff",
+    "-10000000000000000", "0000000000000000000000000000000000000000012",
+    "99999999999999999999999999999", "-99999999999999999999999999999",
+    "0x7fffffffffffffff", "0x8000000000000000", "0xffffffffffffffff1",
+    "\xef\xbc\x91"};
+
+TEST(ScanInteger, ReadsEachEdgeFormAsTheCLibrary) {
+  for (const char* t : kIntegerTokens) {
+    expect_hex_as_glibc(t);
+    expect_dec_as_glibc(t);
+    expect_hex_as_glibc(std::string("  ") + t + " 3");
+    expect_dec_as_glibc(std::string("  ") + t + " 3");
+  }
+}
+
+TEST(ScanInteger, ReadsGeneratedTokensAsTheCLibrary) {
+  static const char* const pieces[] = {"0", "1", "9", "a", "f", "F", "g",
+                                       "x", "X", "+", "-", " ", "ffffffff",
+                                       "99999999", "0x", "."};
+  std::mt19937_64 rng(314159);
+  for (int i = 0; i < 100000; ++i) {
+    std::string t;
+    const int n = int(rng() % 8);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    expect_hex_as_glibc(t);
+    expect_dec_as_glibc(t);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+"""What segchain's Python tests, tools and benchmarks share.
+
+Run every program from the repository's top folder as a module
+(python3 -m tests.e2e.run_cases ..., python3 -m tools.host ...), so that
+this package is found without any change to the import path.
+
+  names      the file names and the messages and statuses of a failed run
+  scratch    writing files into an empty folder, running a command there,
+             collecting what it leaves
+  records    reading exchange files the way segchain reads them
+  alignment  which written segment record is which input segment or a
+             bridging segment
+  invariant  the promise that the drawing is never lost, checked
+  generate   exchange files made from a seed, with settings for each use
+  ci         skipping a part that cannot run here, or failing under CI
+"""

@@ -1,0 +1,99 @@
+"""Which written segment record of a result is which input segment, and
+which are bridging segments.
+
+segchain writes every chained input segment exactly once, in input order,
+in one of its two directions, and puts at most one bridging segment right
+before each segment but the first. Only before the chain has started can an
+input segment be left out (a pair whose distances are undefined, from
+infinite or undefined coordinates). A bridging segment can equal the
+segment after it reversed (a segment repeated inside a polyline block), so
+no record is judged by itself: the whole result is aligned with the input,
+and a record is a bridge where the alignment leaves it unmatched.
+
+Segments are compared by keys: their four coordinates as segchain writes
+them, with 12 decimals.
+"""
+
+import math
+
+
+def key(values):
+    """The key of a segment (x1, y1, x2, y2) of numbers: each coordinate as
+    segchain writes it, every undefined value as "nan"."""
+    return tuple("nan" if math.isnan(v) else "%.12f" % v for v in values)
+
+
+def reversed_key(k):
+    return k[2:] + k[:2]
+
+
+def align(inputs, written, leave_out_before_start=True, may_bridge=None):
+    """Aligns the written records with the input segments (both lists of
+    keys). Gives the set of indices into `written` that are bridging
+    segments, or None when the result cannot be explained as a chain of
+    that input.
+
+    leave_out_before_start: input segments may be missing from the result
+    before the chain has started (the fewest such are taken). may_bridge:
+    when given, a record k may only be a bridging segment where
+    may_bridge(k) holds.
+    """
+    n = len(written)
+    if not inputs:
+        return set() if n == 0 else None
+
+    def meets(k, i):
+        return k < n and written[k] in (inputs[i], reversed_key(inputs[i]))
+
+    if not meets(0, 0):
+        return None
+    # After each input segment: for every count k of written records
+    # explained so far, the count before it and the segments left out on
+    # the way (fewest kept where two ways meet).
+    steps = []
+    reach = {1: (None, 0)}
+    for i in range(1, len(inputs)):
+        nxt = {}
+
+        def offer(k, came_from, skips):
+            if k not in nxt or skips < nxt[k][1]:
+                nxt[k] = (came_from, skips)
+
+        for k, (_, skips) in reach.items():
+            if k == 1 and leave_out_before_start:
+                offer(1, 1, skips + 1)          # left out before the start
+            if meets(k, i):
+                offer(k + 1, k, skips)
+            if meets(k + 1, i) and (may_bridge is None or may_bridge(k)):
+                offer(k + 2, k, skips)          # written[k] is a bridge
+        steps.append(reach)
+        reach = nxt
+        if not reach:
+            return None
+    if n not in reach:
+        return None
+    bridges = set()
+    k = n
+    for before in reversed(steps):
+        came_from = reach[k][0]
+        if k - came_from == 2:
+            bridges.add(came_from)
+        k, reach = came_from, before
+    return bridges
+
+
+def find_bridges(chained, written):
+    """align() for segments given as numbers: chained, the input segments
+    of non-zero length in input order; written, the segment records of the
+    result in order."""
+    return align([key(s) for s in chained], [key(s) for s in written])
+
+
+def connects(written, k):
+    """Record k (of a list of keys) leaves from an end of the record before
+    it and leads to an end of the record after it, as a bridging segment
+    does."""
+    if k == 0 or k + 1 >= len(written):
+        return False
+    here, before, after = written[k], written[k - 1], written[k + 1]
+    return here[:2] in (before[:2], before[2:]) and here[2:] in (after[:2], after[2:])

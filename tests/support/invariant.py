@@ -1,0 +1,113 @@
+"""The promise that the host never loses the drawing, checked on what a
+run leaves:
+
+- JWC_TEMP.TXT holds the host's content or the whole result, never a part;
+- a run that exits 0 has written the whole result (at test level 0 the
+  exchange file holds it and the work file is gone);
+- a run that fails says so on standard error, with a non-zero status, and
+  the exchange file keeps the host's content.
+
+Used by the fault, full-disk and kill tests.
+"""
+
+from tests.support import scratch
+from tests.support.names import EXCHANGE, FAILURE_MESSAGES, REPLACE_FAILED, WORK
+
+
+def exchange_of(files):
+    """The exchange file as the host finds it: on the host's platform names
+    are compared without regard to case, and the exact name comes first."""
+    if EXCHANGE in files:
+        return files[EXCHANGE]
+    for name in sorted(files):
+        if name.upper() == EXCHANGE:
+            return files[name]
+    return None
+
+
+def folded(files):
+    """The files by upper-case name."""
+    return {name.upper(): data for name, data in files.items()}
+
+
+def result_of(reference, level):
+    """The whole result of a run, from its unfaulted reference outcome."""
+    return reference.files.get(EXCHANGE if level == 0 else WORK)
+
+
+def reference_run(words, folder, host, level, title, name=EXCHANGE):
+    """Runs a selection unfaulted; gives its outcome and whole result, or
+    (None, None) after saying why the reference run fails."""
+    reference = scratch.run(folder, words, {name: host})
+    result = result_of(reference, level)
+    if reference.status != 0 or result is None:
+        print("FAIL %s: the reference run fails (status %s, stderr %r)"
+              % (title, reference.status, reference.stderr))
+        return None, None
+    return reference, result
+
+
+def check(outcome, host, reference, level):
+    """Problems of a finished run with the promise (empty when none).
+
+    `reference` is the outcome of the same run without any fault.
+    """
+    problems = []
+    result = result_of(reference, level)
+    exchange = exchange_of(outcome.files)
+    if outcome.timed_out:
+        return ["timed out"]
+    if outcome.status < 0 or outcome.status not in (0, 1, 255):
+        problems.append("ended with status %d" % outcome.status)
+    if b"Sanitizer" in outcome.stderr or b"runtime error" in outcome.stderr:
+        problems.append("sanitizer report")
+    if exchange is None:
+        problems.append("%s is missing" % EXCHANGE)
+    elif exchange != host and exchange != result:
+        problems.append("%s holds neither the host's content nor the whole result (%d bytes)"
+                        % (EXCHANGE, len(exchange)))
+    stray = sorted(n for n in outcome.files if n.upper() not in (EXCHANGE, WORK))
+    if stray:
+        problems.append("stray files left: %s" % ", ".join(stray))
+
+    # Names compared as the host's platform compares them: where the run
+    # could not give the exchange file its upper-case name, it may work on
+    # it (and put the result in place) under the name the host gave it.
+    same = (outcome.status == reference.status
+            and folded(outcome.files) == folded(reference.files)
+            and outcome.stderr == reference.stderr)
+    if outcome.status == 0:
+        if not same:
+            problems.append("exited 0 without the reference outcome"
+                            + (" (stderr %r)" % outcome.stderr if outcome.stderr != reference.stderr else ""))
+        return problems
+    if same:
+        return problems  # the reference run fails too (the line limit)
+
+    # A failed run: the message comes after whatever the options printed.
+    # (A Windows console ends its lines in CR LF.)
+    stderr = outcome.stderr.replace(b"\r\n", b"\n")
+    prefix = reference.stderr.replace(b"\r\n", b"\n") if reference.status == 0 else b""
+    message = stderr[len(prefix):] if stderr.startswith(prefix) else stderr
+    if not outcome.stderr:
+        problems.append("failed with status %d and nothing on standard error" % outcome.status)
+    elif message not in FAILURE_MESSAGES:
+        problems.append("failed with an unexpected message %r" % message)
+    elif outcome.status not in FAILURE_MESSAGES[message]:
+        problems.append("status %d does not go with %r" % (outcome.status, message))
+    if exchange is not None and exchange != host:
+        problems.append("failed, yet %s no longer holds the host's content" % EXCHANGE)
+    if message == REPLACE_FAILED and outcome.files.get(WORK) != result:
+        problems.append("the replacement failed, but the work file does not hold the result")
+    return problems
+
+
+def check_killed(files, host, result):
+    """Problems after a run that was killed at some moment."""
+    exchange = exchange_of(files)
+    if exchange is None:
+        return ["%s is missing" % EXCHANGE]
+    if exchange != host and exchange != result:
+        return ["%s holds neither the host's content nor the whole result (%d of %d bytes)"
+                % (EXCHANGE, len(exchange), len(result))]
+    return []

@@ -1,0 +1,114 @@
+"""Running a program in a scratch folder, as the host runs segchain.
+
+The files are written into an empty folder, the command is started there
+(with standard input from /dev/null), and the exit status, both console
+streams and every entry left in the folder are collected.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass, field
+
+TIMEOUT_SECONDS = 60
+
+
+@dataclass
+class Outcome:
+    """What the host finds after a run."""
+    status: int | None      # 0 to 255 as the host sees it; negative for a
+                            # signal; None when the run timed out
+    stdout: bytes = b""
+    stderr: bytes = b""
+    files: dict = field(default_factory=dict)   # name -> bytes, None for an
+                                                # entry that is not a plain file
+
+    @property
+    def timed_out(self):
+        return self.status is None
+
+
+def command(program, launcher=""):
+    """The words that start `program`, after the launcher's words split as
+    a shell would (e.g. "/usr/lib/wine/wine64"). A path is made absolute,
+    since the run is in another folder; a bare name is left to the PATH."""
+    if os.sep in program or (os.altsep and os.altsep in program) or os.path.exists(program):
+        program = os.path.abspath(program)
+    return shlex.split(launcher) + [program]
+
+
+def prepare(folder, files=()):
+    """Makes `folder` an empty folder and writes the files into it: a
+    mapping or (name, bytes) pairs."""
+    if os.path.isdir(folder):
+        for entry in os.listdir(folder):
+            path = os.path.join(folder, entry)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+    else:
+        os.makedirs(folder)
+    put(folder, files)
+
+
+def put(folder, files):
+    """Writes the files (a mapping or (name, bytes) pairs) into `folder`."""
+    for name, data in (files.items() if hasattr(files, "items") else files):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def files_left(folder):
+    """Every entry of the folder by name: the bytes of a plain file, None
+    for a folder, a link or anything else."""
+    left = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                left[name] = f.read()
+        else:
+            left[name] = None
+    return left
+
+
+def start(folder, words, files=None, env=None, stdout=subprocess.PIPE):
+    """Starts the command in `folder`, after making the folder hold only
+    `files` unless that is None; gives the running process."""
+    if files is not None:
+        prepare(folder, files)
+    return subprocess.Popen(words, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                            stdout=stdout, stderr=subprocess.PIPE)
+
+
+def finish(process, folder, timeout=TIMEOUT_SECONDS):
+    """Waits for a process started by start() and collects the outcome; one
+    that runs past `timeout` seconds is killed and timed out."""
+    try:
+        out, err = process.communicate(timeout=timeout)
+        status = process.returncode
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        status = None
+    return Outcome(status, out or b"", err or b"", files_left(folder))
+
+
+def run(folder, words, files=None, env=None, timeout=TIMEOUT_SECONDS):
+    """Runs the command in `folder` (holding only `files` unless that is
+    None) and gives the outcome."""
+    return finish(start(folder, words, files, env), folder, timeout)
+
+
+def run_scratch(words, files=(), env=None, timeout=TIMEOUT_SECONDS, prefix="segchain-",
+                folders=()):
+    """Runs the command in a new temporary folder holding only `files` and
+    the empty `folders`; the folder is removed afterwards."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+        put(folder, files)
+        for name in folders:
+            os.mkdir(os.path.join(folder, name))
+        return run(folder, words, None, env, timeout)

@@ -1,0 +1,88 @@
+// What the unit tests share: scratch files, bytes written and read back,
+// segment records as the C library writes them, and bit-exact comparison
+// of doubles and segments (a sign of zero or a NaN must come through
+// exactly as it went in).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/segment.h"
+#include "output/output.h"
+
+namespace test_support {
+
+// A file in the tests' temporary folder, named after the process, the
+// running test and `tag`, so that test programs run at the same time do
+// not share it; removed when this goes.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const char* tag = "file")
+      : path_(::testing::TempDir() + "segchain_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + tag) {}
+  ~ScratchFile() { std::remove(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const char* c_str() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+inline void write_bytes(const char* path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_bytes(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Opens `out` on a scratch file, lets `body` write through it, and returns
+// the bytes of the file.
+template <typename Body>
+std::string written_by(Output& out, Body body) {
+  ScratchFile file("output");
+  EXPECT_TRUE(out.open(file.c_str()));
+  body();
+  EXPECT_TRUE(out.close(false));
+  return read_bytes(file.c_str());
+}
+
+// A segment record as the work file holds it, made with the C library.
+inline std::string c_library_segment_record(const Segment& s) {
+  char buf[1400];
+  std::snprintf(buf, sizeof buf, " %.12f %.12f %.12f %.12f \r\n", s.start.x, s.start.y, s.end.x,
+                s.end.y);
+  return buf;
+}
+
+inline double from_bits(std::uint64_t b) {
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline bool same_bits(const Segment& a, const Segment& b) {
+  return same_bits(a.start.x, b.start.x) && same_bits(a.start.y, b.start.y) &&
+         same_bits(a.end.x, b.end.x) && same_bits(a.end.y, b.end.y);
+}
+
+inline std::string show(const Segment& s) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "(%g, %g) to (%g, %g)", s.start.x, s.start.y, s.end.x, s.end.y);
+  return buf;
+}
+
+}  // namespace test_support

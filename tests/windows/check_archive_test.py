@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Tests the archive check itself: a release archive made by CPack passes,
+and each of a table of spoilt copies of it (a bare LF, a missing
+byte-order mark, a changed version in the resource, a file too many, ...)
+fails with the problem it was spoilt with.
+
+Usage: check_archive_test.py ARCHIVE...   (archives that check_archive.py passes)
+"""
+
+from __future__ import annotations
+
+import os
+import struct
+import sys
+import tempfile
+import zipfile
+
+from tests.windows import check_archive
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+UTF16 = "utf-16-le"
+
+
+def replace_once(data: bytes, old: bytes, new: bytes) -> bytes:
+    assert len(old) == len(new) and data.count(old) >= 1, (old, new)
+    return data.replace(old, new, 1)
+
+
+def patch_string(exe: bytes, key: str, new: str) -> bytes:
+    """Gives the version resource's string KEY the value NEW (of the same length)."""
+    at = exe.index((key + "\0").encode(UTF16))
+    value_at = exe.index(b"\0\0", at + 2 * len(key)) + 2
+    value_at = (value_at + 3) & ~3
+    old = exe[value_at:value_at + 2 * len(new)]
+    assert len(old.decode(UTF16)) == len(new)
+    return exe[:value_at] + new.encode(UTF16) + exe[value_at + 2 * len(new):]
+
+
+def patch_fixed_version(exe: bytes) -> bytes:
+    at = exe.index(struct.pack("<I", check_archive.FIXED_SIGNATURE))
+    (ms,) = struct.unpack_from("<I", exe, at + 8)
+    return exe[:at + 8] + struct.pack("<I", ms + 1) + exe[at + 12:]
+
+
+def with_file(name, change):
+    def spoil(files):
+        files[name] = change(files[name])
+    return spoil
+
+
+def added(name, data=b"x\r\n"):
+    def spoil(files):
+        files[name] = data
+    return spoil
+
+
+def removed(name):
+    def spoil(files):
+        del files[name]
+    return spoil
+
+
+# (what is spoilt, how, name of the spoilt archive or None to keep it, a
+# phrase that the check must report)
+SPOILT = [
+    ("a bare LF in the English guide", with_file("README-en.txt", lambda d: d.replace(b"\r\n", b"\n", 1)),
+     None, "bare LF"),
+    ("a bare CR in the list of changes", with_file("CHANGES.txt", lambda d: d.replace(b"\r\n", b"\r", 1)),
+     None, "bare CR"),
+    ("the Japanese guide without its byte-order mark", with_file("README-ja.txt", lambda d: d[3:]),
+     None, "does not start with the UTF-8 byte-order mark"),
+    ("a byte-order mark on the licence", with_file("LICENSE.txt", lambda d: check_archive.BOM + d),
+     None, "starts with a byte-order mark"),
+    ("the sample with LF line ends", with_file("sample/JWC_TEMP.TXT", lambda d: d.replace(b"\r\n", b"\n")),
+     None, "bare LF"),
+    ("the Japanese guide not UTF-8", with_file("README-ja.txt", lambda d: d[:40] + b"\xff" + d[41:]),
+     None, "is not UTF-8"),
+    ("the licence not ASCII", with_file("LICENSE.txt", lambda d: d.replace(b"(c)", b"\xc2\xa9 ", 1)),
+     None, "is not ASCII"),
+    ("a word of the English guide changed",
+     with_file("README-en.txt", lambda d: replace_once(d, b"bridging", b"brigding")),
+     None, "differs from docs/guide.en.md"),
+    ("the list of changes without its last line end", with_file("CHANGES.txt", lambda d: d[:-2]),
+     None, "does not end with CR LF"),
+    ("a file too many", added("README.md"), None, "expected"),
+    ("the sample missing", removed("sample/JWC_TEMP.TXT"), None, "expected"),
+    ("a folder too many", added("docs/", b""), None, "folders"),
+    ("the fixed file version changed", with_file("segchain.exe", patch_fixed_version),
+     None, "fixed file version"),
+    ("the FileVersion string changed", with_file("segchain.exe", lambda d: patch_string(d, "FileVersion", "1.0.9")),
+     None, "FileVersion is '1.0.9'"),
+    ("the ProductVersion string changed",
+     with_file("segchain.exe", lambda d: patch_string(d, "ProductVersion", "9.0.0")),
+     None, "ProductVersion is '9.0.0'"),
+    ("the original file name changed",
+     with_file("segchain.exe", lambda d: patch_string(d, "OriginalFilename", "segchain.dll")),
+     None, "OriginalFilename is 'segchain.dll'"),
+    ("the version resource's key spoilt",
+     with_file("segchain.exe", lambda d: replace_once(d, "VS_VERSION_INFO".encode(UTF16),
+                                                      "VS_VERSION_INFX".encode(UTF16))),
+     None, "not VS_VERSION_INFO"),
+    ("no PE header", with_file("segchain.exe", lambda d: d[:0x3C] + b"\0\0\0\0" + d[0x40:]),
+     None, "no PE header"),
+]
+
+
+def other_arch(name: str) -> str:
+    return name.replace("-win64.", "-winXX.").replace("-win32.", "-win64.").replace("-winXX.", "-win32.")
+
+
+def write_zip(path: str, files: dict[str, bytes]) -> None:
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in files.items():
+            z.writestr(name, data)
+
+
+def test_archive(archive: str) -> list[str]:
+    failures = []
+    base = os.path.basename(archive)
+    with zipfile.ZipFile(archive) as z:
+        good = {n: z.read(n) for n in z.namelist()}
+    version = "%d.%d.%d" % check_archive.project_version(SOURCE)
+    cases = SPOILT + [
+        ("the program of the other machine", lambda files: None, other_arch(base),
+         "not i386" if "-win64." in base else "not x86-64"),
+        ("another version in the name", lambda files: None, base.replace(version, "9.9.9"),
+         "carries version 9.9.9"),
+        ("nothing", lambda files: None, None, None),
+    ]
+    with tempfile.TemporaryDirectory() as tmp:
+        for what, spoil, name, phrase in cases:
+            files = dict(good)
+            spoil(files)
+            path = os.path.join(tmp, name or base)
+            write_zip(path, files)
+            problems = check_archive.check_archive(path, SOURCE)
+            os.remove(path)
+            if os.environ.get("CHECK_ARCHIVE_TEST_VERBOSE"):
+                print(f"  {what}: {problems}")
+            if phrase is None:
+                ok = problems == []
+            else:
+                ok = any(phrase in p for p in problems)
+            if not ok:
+                failures.append(f"{base} with {what}: expected "
+                                f"{'no problem' if phrase is None else repr(phrase)}, got {problems}")
+    print(f"check_archive_test {base}: {len(cases) - len(failures)} passed, {len(failures)} failed")
+    return failures
+
+
+def main(argv: list[str]) -> int:
+    if not argv:
+        print(__doc__, file=sys.stderr)
+        return 2
+    failures = [f for archive in argv for f in test_archive(archive)]
+    for f in failures:
+        print(f"FAIL {f}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
