@@ -32,6 +32,8 @@
 
 #include <cstring>
 
+#include "base/chars.h"
+
 namespace args {
 namespace {
 
@@ -43,24 +45,18 @@ constexpr std::size_t kBatch = 64;
 // folder part leaves the argument unchanged.
 constexpr std::size_t kFolderCap = 4096;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+using chars::to_upper;
 
 // The order of the names found: upper-case spelling, then bytes.
 int compare(const char* a, const char* b) {
   for (const char *p = a, *q = b;; ++p, ++q) {
-    const unsigned char x = static_cast<unsigned char>(upper(*p));
-    const unsigned char y = static_cast<unsigned char>(upper(*q));
+    const unsigned char x = static_cast<unsigned char>(to_upper(*p));
+    const unsigned char y = static_cast<unsigned char>(to_upper(*q));
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) break;
   }
   const int c = std::strcmp(a, b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-bool same_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (upper(*a) != upper(*b)) return false;
-  return *a == *b;
 }
 
 // Turns the folder part `part` (`n` bytes, ending with a separator) into
@@ -84,7 +80,7 @@ bool resolve_folder(const char* part, std::size_t n, char* path, std::size_t cap
       if (start > 0) path[start - 1] = '/';
       if (dir) {
         while (const dirent* e = readdir(dir)) {
-          if (std::strlen(e->d_name) == j - i && same_nocase(e->d_name, path + start)) {
+          if (std::strlen(e->d_name) == j - i && chars::equal_ignoring_case(e->d_name, path + start)) {
             std::memcpy(path + start, e->d_name, j - i);
             break;
           }
@@ -111,7 +107,7 @@ bool matches(const char* pattern, std::size_t n, const char* name) {
     if (p < end && *p == '*') {
       star = ++p;
       from = name;
-    } else if (p < end && (*p == '?' || upper(*p) == upper(*name))) {
+    } else if (p < end && (*p == '?' || chars::to_lower(*p) == chars::to_lower(*name))) {
       ++p;
       ++name;
     } else if (star) {
