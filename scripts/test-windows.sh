@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The Windows program: cross builds it (64-bit, and 32-bit to prove that it
-# compiles), checks its imports and both release archives, and runs under
-# wine the whole end-to-end suite and the differential test against the
-# native build.
+# The Windows programs: cross builds them (64-bit and 32-bit), checks their
+# imports and both release archives, and runs each under wine (the 64-bit
+# one with wine64, the 32-bit one with wine32): the whole end-to-end suite,
+# the differential test against the native build, and the held-file test.
 #
-# Installs nothing (bash scripts/setup.sh does): where the cross compiler
-# or wine is missing it says so and skips the Windows part; under CI
+# Installs nothing (bash scripts/setup.sh does): where the cross compilers
+# or wine are missing it says so and skips the Windows part; under CI
 # (CI=true) it must run, so there a missing tool fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,16 +19,18 @@ WINESERVER=/usr/lib/wine/wineserver64
 # mapped; without it a run now and then fails to start ("failed to map the
 # shared user data") when address-space randomisation puts something there.
 PRELOADER=/usr/lib/wine/wine64-preloader
+# The 32-bit loader (package wine32:i386, from Debian's i386 architecture).
+WINE32=/usr/lib/wine/wine
 
 have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
     command -v i686-w64-mingw32-g++ >/dev/null &&
     command -v x86_64-w64-mingw32-objdump >/dev/null &&
-    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ]
+    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ] && [ -x "$WINE32" ]
 }
 
 if ! have_tools; then
-  skip "test-windows" "the cross compilers (mingw-w64) or wine64 with its preloader are missing"
+  skip "test-windows" "the cross compilers (mingw-w64), wine64 with its preloader or wine32 are missing"
   exit 0
 fi
 
@@ -88,33 +90,53 @@ stop_wine() {
   done
 }
 trap stop_wine EXIT
-# start_wine VAR LOADER SERVER: makes a new prefix and puts its folder in
-# VAR; run LOADER with WINEPREFIX set to it. The prefix gets a persistent
-# server for the whole run (without it every run of the program starts and
-# stops one, seconds each) and is set up once up front, since the first run
-# in a new prefix prints wine's set-up messages. Both are ended on exit.
+# start_wine VAR LOADER SERVER [ARCH]: makes a new prefix and puts its
+# folder in VAR; run LOADER with WINEPREFIX set to it. The prefix gets a
+# persistent server for the whole run (without it every run of the program
+# starts and stops one, seconds each) and is set up once up front, since
+# the first run in a new prefix prints wine's set-up messages. Both are
+# ended on exit. ARCH (win32) makes a 32-bit prefix: the server gives a new
+# prefix its kind, so it must be told too.
 start_wine() {
-  local var=$1 loader=$2 server=$3 prefix
+  local var=$1 loader=$2 server=$3 arch=${4:-} prefix
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/segchain-wine.XXXXXX")
   wine_started+=("$server $prefix")
-  WINEPREFIX=$prefix "$server" -p
-  WINEPREFIX=$prefix "$loader" wineboot --init >/dev/null 2>&1 ||
+  local kind=()
+  [ -z "$arch" ] || kind=("WINEARCH=$arch")
+  env ${kind[@]+"${kind[@]}"} WINEPREFIX="$prefix" "$server" -p
+  env ${kind[@]+"${kind[@]}"} WINEPREFIX="$prefix" "$loader" wineboot --init >/dev/null 2>&1 ||
     { echo "test-windows: wineboot failed in $prefix" >&2; exit 1; }
   printf -v "$var" %s "$prefix"
 }
+
+# One Windows program under its loader: the end-to-end suite, both builds
+# on the same generated selections, files held by another program.
+test_program() {  # prefix build-folder loader label
+  local prefix=$1 build=$2 loader=$3 label=$4
+  echo "test-windows: the $label program, $build/segchain.exe under $loader"
+  WINEPREFIX=$prefix python3 -m tests.e2e.run_cases --program "$root/$build/segchain.exe" \
+    --launcher "$loader" -j "$jobs" tests/e2e/cases || failed=1
+  rm -rf "$build/differential-failures"
+  WINEPREFIX=$prefix python3 -m tests.windows.differential --native build-win-native/segchain \
+    --windows "$build/segchain.exe" --launcher "$loader" -j "$jobs" \
+    --keep "$build/differential-failures" || failed=1
+  WINEPREFIX=$prefix python3 -m tests.windows.held_file --build "$build" --launcher "$loader" \
+    --label "$label" || failed=1
+}
+
+# The 64-bit program, with wine64.
 start_wine prefix64 "$WINE" "$WINESERVER"
+test_program "$prefix64" build-win "$WINE" 64-bit
 
-# The end-to-end suite against the Windows program.
-WINEPREFIX=$prefix64 python3 -m tests.e2e.run_cases --program "$root/build-win/segchain.exe" \
-  --launcher "$WINE" -j "$jobs" tests/e2e/cases || failed=1
-
-# Both builds on the same generated selections.
-rm -rf build-win/differential-failures
-WINEPREFIX=$prefix64 python3 -m tests.windows.differential --native build-win-native/segchain \
-  --windows build-win/segchain.exe --launcher "$WINE" -j "$jobs" \
-  --keep build-win/differential-failures || failed=1
+# ------------------------------------------------------------- 32-bit
+# The 32-bit program, with Debian's wine32 (package wine32:i386): a 32-bit
+# prefix of its own, served by the same server program as the 64-bit one,
+# and the 32-bit loader.
+start_wine prefix32 "$WINE32" "$WINESERVER" win32
+test_program "$prefix32" build-win32 "$WINE32" 32-bit
+# ------------------------------------------------------------- 32-bit end
 
 if [ "$failed" != 0 ]; then
-  echo "test-windows: FAILED (differential failures, if any, kept in build-win/differential-failures)"
+  echo "test-windows: FAILED (differential failures, if any, kept in build-win*/differential-failures)"
 fi
 exit "$failed"

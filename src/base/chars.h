@@ -10,6 +10,9 @@ namespace chars {
 // A to Z become a to z; every other byte stays as it is.
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// a to z become A to Z; every other byte stays as it is.
+constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
 // Whether `c` is the letter `lower_case` (a to z) in either case. Setting
 // the bit that tells the cases apart turns a capital letter into its small
 // one and leaves a small one as it is.

@@ -1,4 +1,5 @@
-// File operations on POSIX systems: raw descriptors, no translation.
+// File operations on POSIX systems: raw descriptors, no translation. Names
+// are found whatever their case, as the host's file system finds them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,18 +12,52 @@
 #include "platform/names.h"
 
 namespace disk::sys {
+namespace {
+
+// A name as the directory spells it.
+struct Name {
+  char text[256];
+};
+
+// The name under which `name` exists: `name` itself when an entry bears
+// it exactly, else an entry that differs from it only in ASCII case, as
+// the host's file system would find it; `name` itself when none exists.
+const char* existing(const char* name, Name& found) {
+  struct stat st;
+  if (::lstat(name, &st) == 0) return name;
+  if (names::find(name, found.text, sizeof found.text)) return found.text;
+  return name;
+}
+
+int open_name(const char* name, int flags) {
+  int fd;
+  do fd = ::open(name, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
 
 Handle open_read(const char* name) {
-  int fd;
-  do fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd < 0 ? kNoFile : fd;
+  Name found;
+  const int fd = open_name(existing(name, found), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  // A folder opens for reading here but not on the host's platform, where
+  // it is no file to read.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return kNoFile;
+  }
+  return fd;
 }
 
 Handle open_write(const char* name) {
-  int fd;
-  do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  // A file that exists under another case of the name is written into and
+  // keeps its name, as on the host's platform.
+  Name found;
+  const int fd = open_name(existing(name, found), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   return fd < 0 ? kNoFile : fd;
 }
 
@@ -54,14 +89,34 @@ bool close(Handle h) { return ::close(h) == 0; }
 bool rename(const char* from, const char* to) {
   // The host's rename never replaces another file, whatever the case of
   // its name; a file may take another case of its own name.
-  char existing[256];
-  if (names::find(to, existing, sizeof existing) && std::strcmp(existing, from) != 0)
-    return false;
+  Name source;
+  from = existing(from, source);
+  char other[256];
+  if (names::find(to, other, sizeof other) && std::strcmp(other, from) != 0) return false;
   return std::rename(from, to) == 0;
 }
 
 bool replace(const char* from, const char* to) {
-  return std::rename(from, to) == 0;
+  // A target that exists under another case of its name is replaced and
+  // its entry keeps that name, as on the host's platform.
+  Name source, target;
+  return std::rename(existing(from, source), existing(to, target)) == 0;
+}
+
+bool sync_folder(const char* name) {
+  // The folder part of the name, up to its last "/"; "." when it has none.
+  const char* slash = std::strrchr(name, '/');
+  char folder[4096] = ".";
+  if (slash) {
+    const std::size_t n = slash == name ? 1 : std::size_t(slash - name);
+    if (n >= sizeof folder) return false;
+    std::memcpy(folder, name, n);
+    folder[n] = '\0';
+  }
+  const int fd = open_name(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
 }
 
 }  // namespace disk::sys

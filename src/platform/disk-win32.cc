@@ -1,29 +1,93 @@
-// File operations on Windows: CRT descriptors opened in binary mode, so
-// that the runtime translates nothing; the program does that itself.
+// File operations on Windows: CRT descriptors in binary mode, so that the
+// runtime translates nothing; the program does that itself. Opening,
+// creating, renaming and replacing a file that another program holds open
+// are tried again for a while (platform/retry.h).
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/disk_sys.h"
 #include "platform/names.h"
+#include "platform/retry.h"
 
 namespace disk::sys {
+namespace {
 
-Handle open_read(const char* name) {
-  int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  return fd < 0 ? kNoFile : fd;
+void sleep_ms(unsigned ms) { Sleep(ms); }
+
+bool has_attribute(const char* name, DWORD attribute) {
+  const DWORD a = GetFileAttributesA(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & attribute) != 0;
 }
 
+// What a failure with `error` on the file `name` means. A sharing or lock
+// violation means another program holds the file; so may a denied access
+// (a file held without delete sharing cannot be replaced, one being
+// deleted cannot be opened), except where access is denied for good: to a
+// folder, and to a read-only file for writing.
+retry::Attempt failure(DWORD error, const char* name, bool writing) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return retry::Attempt::in_use;
+    case ERROR_ACCESS_DENIED:
+      if (has_attribute(name, FILE_ATTRIBUTE_DIRECTORY)) return retry::Attempt::failed;
+      if (writing && has_attribute(name, FILE_ATTRIBUTE_READONLY)) return retry::Attempt::failed;
+      return retry::Attempt::in_use;
+    default:
+      return retry::Attempt::failed;
+  }
+}
+
+// Opens as the runtime's _open does (sharing reading and writing, the
+// handle not inherited), and gives the handle a CRT descriptor.
+Handle open_file(const char* name, DWORD access, DWORD creation, int flags) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const bool opened = retry::run(
+      [&] {
+        h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return retry::Attempt::done;
+        return failure(GetLastError(), name, access == GENERIC_WRITE);
+      },
+      sleep_ms);
+  if (!opened) return kNoFile;
+  const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return kNoFile;
+  }
+  return fd;
+}
+
+// MoveFileExA, tried again while a file is held.
+bool move(const char* from, const char* to, DWORD flags) {
+  return retry::run(
+      [&] {
+        if (MoveFileExA(from, to, flags)) return retry::Attempt::done;
+        return failure(GetLastError(), to, (flags & MOVEFILE_REPLACE_EXISTING) != 0);
+      },
+      sleep_ms);
+}
+
+// Whether the directory spells `name` exactly so.
+bool spelt_exactly(const char* name) {
+  char found[MAX_PATH];
+  return names::find(name, found, sizeof found) && std::strcmp(found, name) == 0;
+}
+
+}  // namespace
+
+Handle open_read(const char* name) { return open_file(name, GENERIC_READ, OPEN_EXISTING, _O_RDONLY); }
+
 Handle open_write(const char* name) {
-  int fd = ::_open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
-  return fd < 0 ? kNoFile : fd;
+  return open_file(name, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY);
 }
 
 long read(Handle h, char* buf, std::size_t n) {
@@ -47,16 +111,6 @@ bool flush(Handle h) { return ::_commit(h) == 0; }
 
 bool close(Handle h) { return ::_close(h) == 0; }
 
-namespace {
-
-// Whether the directory spells `name` exactly so.
-bool spelt_exactly(const char* name) {
-  char found[MAX_PATH];
-  return names::find(name, found, sizeof found) && std::strcmp(found, name) == 0;
-}
-
-}  // namespace
-
 // Without MOVEFILE_REPLACE_EXISTING the move fails where the target exists;
 // the file system compares names without regard to case, so a target that
 // differs from another file only in case exists too, while a file may move
@@ -64,18 +118,21 @@ bool spelt_exactly(const char* name) {
 // that keeps case) report that move done and keep the old case: the file
 // then goes there through a temporary name.
 bool rename(const char* from, const char* to) {
-  if (!MoveFileExA(from, to, 0)) return false;
+  if (!move(from, to, 0)) return false;
   if (_stricmp(from, to) != 0 || spelt_exactly(to)) return true;
   char via[MAX_PATH];
   if (std::snprintf(via, sizeof via, "%s~", to) >= int(sizeof via)) return false;
-  if (!MoveFileExA(from, via, 0)) return false;
-  if (MoveFileExA(via, to, 0)) return true;
-  MoveFileExA(via, from, 0);
+  if (!move(from, via, 0)) return false;
+  if (move(via, to, 0)) return true;
+  move(via, from, 0);
   return false;
 }
 
 bool replace(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
+
+// MOVEFILE_WRITE_THROUGH has put the folder's entries on the disk already.
+bool sync_folder(const char*) { return true; }
 
 }  // namespace disk::sys

@@ -64,7 +64,17 @@ bool rename(const char* from, const char* to) {
 
 bool replace(const char* from, const char* to) {
   if (injected_failure()) return false;
-  return sys::replace(from, to);
+  if (!sys::replace(from, to)) return false;
+  // The result is in place and the host will read it: a folder that
+  // cannot be flushed (a file system without flushes of folders, say)
+  // leaves it there, so that is no failure of the replacement.
+  sync_folder(to);
+  return true;
+}
+
+bool sync_folder(const char* name) {
+  if (injected_failure()) return false;
+  return sys::sync_folder(name);
 }
 
 }  // namespace disk

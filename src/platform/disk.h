@@ -27,11 +27,19 @@ bool close(Handle h);
 // target name (names compared without regard to ASCII case); a file may
 // take another case of its own name.
 bool rename(const char* from, const char* to);
-// Puts `from` in place of `to` in one step, replacing `to` if it exists.
+// Puts `from` in place of `to` in one step, replacing `to` if it exists,
+// then puts the folder's new entry on stable storage (sync_folder). True
+// once `from` is in place: a failure of the folder's flush does not undo
+// that, and a power cut after it can only bring back `to` as it was, whole.
 bool replace(const char* from, const char* to);
+// Puts the entries of the folder that holds `name` (a renaming into it) on
+// stable storage, where the platform does not do so with the renaming.
+bool sync_folder(const char* name);
 
-// Fault seam. Counts every operation above from the start of the process;
-// when armed with n > 0, the n-th operation fails as the disk would fail it.
+// Fault seam. Counts every operation above from the start of the process
+// (a replacement counts twice: the renaming and the folder's flush); when
+// armed with n > 0, the n-th operation fails as the disk would fail it, at
+// once: the platform layer's waits for a file in use are not part of it.
 void fault_arm(long n);
 long op_count();
 

@@ -16,5 +16,6 @@ bool flush(Handle h);
 bool close(Handle h);
 bool rename(const char* from, const char* to);
 bool replace(const char* from, const char* to);
+bool sync_folder(const char* name);
 
 }  // namespace disk::sys

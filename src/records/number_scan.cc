@@ -307,9 +307,4 @@ int four_reals(const char* s, double v[4]) {
   return k;
 }
 
-int atoi(const char* s) {
-  int v = 0;
-  return dec(s, &v) ? v : 0;
-}
-
 }  // namespace scan

@@ -18,7 +18,5 @@ const char* dec(const char* s, int* out);
 // "%lf %lf %lf %lf": fills v[0] to v[3] in order, stopping at the first
 // number that cannot be read; returns how many were filled.
 int four_reals(const char* s, double v[4]);
-// atoi(s), as the C library on Linux computes it.
-int atoi(const char* s);
 
 }  // namespace scan

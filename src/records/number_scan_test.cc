@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -82,7 +81,6 @@ void expect_dec_as_glibc(const std::string& token) {
     EXPECT_EQ(end - token.c_str(), n) << show(token);
   }
   EXPECT_EQ(got, want) << show(token);
-  EXPECT_EQ(scan::atoi(token.c_str()), std::atoi(token.c_str())) << show(token);
 }
 
 // Forms that the exchange file may hold or that sit on a rule's edge.

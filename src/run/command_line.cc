@@ -2,7 +2,6 @@
 
 #include "base/chars.h"
 #include "base/console.h"
-#include "records/number_scan.h"
 
 namespace {
 
@@ -49,6 +48,22 @@ constexpr Letter kLetters[26] = {
     kIllegal,                           // z
 };
 
+// The marker mode of an option's value: the value read as atoi reads a
+// number (white space, a sign, the digits up to the first other
+// character), divided by 2, the remainder taking the number's sign: odd
+// and positive is on, odd and negative is negative, anything else off.
+// The sign and the last digit decide, so a number of any length has its
+// own remainder, not that of a number wrapped to the range of an int.
+MarkerMode marker_mode(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  const bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  int last = 0;
+  while (*s >= '0' && *s <= '9') last = *s++ - '0';
+  if (last % 2 == 0) return MarkerMode::off;
+  return negative ? MarkerMode::negative : MarkerMode::on;
+}
+
 }  // namespace
 
 void read_option(Options& options, const char* arg) {
@@ -67,10 +82,7 @@ void read_option(Options& options, const char* arg) {
       console::err("\n illegal Option.\n");
       break;
     case Kind::marker:
-      // The value read as a whole number: odd and positive is on, odd and
-      // negative is negative, anything else off.
-      options.marker_mode = MarkerMode::off;
-      if (*value) options.marker_mode = MarkerMode(scan::atoi(value) % 2);
+      options.marker_mode = marker_mode(value);
       break;
     case Kind::test_level:
       // Only the value's first character counts: a digit 1 to 6, or 0.

@@ -41,6 +41,7 @@ class Case:
     stdout: bytes = b""
     stderr: bytes = b""
     expect_files: dict[str, bytes] = field(default_factory=dict)
+    folders: list[str] = field(default_factory=list)
 
 
 # ---------------------------------------------------------------- parsing
@@ -165,6 +166,10 @@ def parse_case(path: str) -> Case:
         elif kind == "file":
             name, encoding = split_name(rest, where)
             case.files.append((name, encode_section(body, encoding, where)))
+        elif kind == "folder":
+            if len(rest.split()) != 1 or any(l.strip() for l in body):
+                raise CaseError(f"{where}: a folder section is one name and no content")
+            case.folders.append(rest.strip())
         elif kind == "expect" and rest.startswith("file "):
             name, encoding = split_name(rest[5:], where)
             if name in case.expect_files:
@@ -264,7 +269,8 @@ def fold_crlf(data: bytes) -> bytes:
 def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
     problems: list[str] = []
     try:
-        outcome = scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-e2e-")
+        outcome = scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-e2e-",
+                                      folders=case.folders)
     except OSError as e:
         return Result(case.path, [f"    cannot start {command!r}: {e}"])
     if outcome.timed_out:
@@ -289,6 +295,9 @@ def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
         elif left[name] != expected:
             problems.append(f"    file {name!r} differs:\n"
                             + first_difference(expected, left[name]))
+    for name in case.folders:
+        if left.pop(name, b"") is not None:
+            problems.append(f"    folder {name!r}: made before the run, but no folder afterwards")
     for name, data in left.items():
         if name not in case.expect_files:
             what = "an entry" if data is None else f"{len(data)} bytes"

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,7 +30,9 @@ class Disk : public ::testing::Test {
   }
   void TearDown() override {
     disk::fault_arm(0);
-    for (const char* n : {"a", "b", "B"}) ::unlink(n);
+    for (const char* n : {"a", "b", "B", "work.TMP", "Work.tmp", "work.tmp", "X.TXT", "x.txt"})
+      ::unlink(n);
+    ::rmdir("folder");
     ASSERT_EQ(::fchdir(home_), 0);
     ::close(home_);
     ::rmdir(dir_.c_str());
@@ -38,11 +43,30 @@ class Disk : public ::testing::Test {
 
 bool exists(const char* name) { return ::access(name, F_OK) == 0; }
 
+void put(const char* name, const std::string& text) {
+  disk::Handle h = disk::open_write(name);
+  ASSERT_NE(h, disk::kNoFile) << name;
+  ASSERT_TRUE(disk::write(h, text.data(), text.size()));
+  ASSERT_TRUE(disk::close(h));
+}
+
+// The bytes of a file, read with the C library, not through disk::*.
+std::string bytes_of(const char* name) {
+  std::string out;
+  if (FILE* f = std::fopen(name, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) out += char(c);
+    std::fclose(f);
+  }
+  return out;
+}
+
 // One operation of every kind, in the order a run makes them; each returns
-// whether it succeeded.
+// whether it succeeded. A replacement is two operations: the renaming and
+// the folder's flush, whose failure leaves the replacement done.
 struct Step {
   const char* what;
   bool (*op)(disk::Handle& h);
+  long ops = 1;
 };
 
 const Step kSteps[] = {
@@ -57,9 +81,30 @@ const Step kSteps[] = {
      }},
     {"close", [](disk::Handle& h) { return disk::close(h); }},
     {"rename", [](disk::Handle&) { return disk::rename("a", "b"); }},
-    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }},
+    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, 2},
+    {"sync_folder", [](disk::Handle&) { return disk::sync_folder("a"); }},
 };
 constexpr long kStepCount = long(sizeof kSteps / sizeof kSteps[0]);
+
+// The operations of all the steps.
+long operation_count() {
+  long n = 0;
+  for (const Step& s : kSteps) n += s.ops;
+  return n;
+}
+
+// The step that makes the n-th operation, and whether that is the flush
+// of a replacement.
+long step_of(long n, bool* flush_of_replace) {
+  for (long i = 0; i < kStepCount; ++i) {
+    if (n <= kSteps[i].ops) {
+      *flush_of_replace = n == 2;
+      return i + 1;
+    }
+    n -= kSteps[i].ops;
+  }
+  return 0;
+}
 
 // Makes the steps in order, skipping those that need a file that a failed
 // step did not open; returns which steps failed.
@@ -80,21 +125,45 @@ std::vector<long> failed_steps() {
 
 TEST_F(Disk, UnarmedSeamFailsNothingAndCountsEveryOperation) {
   EXPECT_TRUE(failed_steps().empty());
-  EXPECT_EQ(disk::op_count(), kStepCount);
+  EXPECT_EQ(disk::op_count(), operation_count());
   EXPECT_TRUE(exists("a"));
   EXPECT_FALSE(exists("b"));
 }
 
 TEST_F(Disk, ArmedSeamFailsExactlyTheNthOperationOfAnyKind) {
-  for (long n = 1; n <= kStepCount; ++n) {
-    SCOPED_TRACE(std::string("failing operation ") + std::to_string(n) + ", " + kSteps[n - 1].what);
+  for (long n = 1; n <= operation_count(); ++n) {
+    bool flush_of_replace = false;
+    const long step = step_of(n, &flush_of_replace);
+    SCOPED_TRACE(std::string("failing operation ") + std::to_string(n) + ", " +
+                 kSteps[step - 1].what + (flush_of_replace ? "'s folder flush" : ""));
     for (const char* f : {"a", "b"}) ::unlink(f);
     disk::fault_arm(n);
     std::vector<long> failed = failed_steps();
-    ASSERT_FALSE(failed.empty());
-    EXPECT_EQ(failed.front(), n);
     EXPECT_GE(disk::op_count(), n);
+    if (flush_of_replace) {
+      EXPECT_TRUE(failed.empty());
+      continue;
+    }
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.front(), step);
   }
+}
+
+TEST_F(Disk, ReplacementIsDoneWhenTheFolderCannotBeFlushed) {
+  for (const char* n : {"a", "b"}) {
+    disk::Handle h = disk::open_write(n);
+    ASSERT_TRUE(disk::write(h, n, 1));
+    ASSERT_TRUE(disk::close(h));
+  }
+  disk::fault_arm(2);  // the flush after the renaming
+  EXPECT_TRUE(disk::replace("b", "a"));
+  EXPECT_EQ(disk::op_count(), 2);
+  EXPECT_FALSE(exists("b"));
+  disk::Handle h = disk::open_read("a");
+  char buf[4];
+  ASSERT_EQ(disk::read(h, buf, sizeof buf), 1);
+  EXPECT_EQ(buf[0], 'b');
+  disk::close(h);
 }
 
 TEST_F(Disk, FailedWriteWritesNothing) {
@@ -160,6 +229,54 @@ TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
   EXPECT_TRUE(exists("JWC_TEMP.TXT"));
   EXPECT_FALSE(exists("jwc_temp.txt"));
   ::unlink("JWC_TEMP.TXT");
+}
+
+TEST_F(Disk, AFolderIsNoFileToRead) {
+  ASSERT_EQ(::mkdir("folder", 0777), 0);
+  EXPECT_EQ(disk::open_read("folder"), disk::kNoFile);
+  EXPECT_EQ(disk::open_read("FOLDER"), disk::kNoFile);
+  EXPECT_EQ(disk::open_write("folder"), disk::kNoFile);
+}
+
+// Names are found whatever their ASCII case, as on the host's platform: a
+// file is opened, written into and replaced under the name it bears.
+TEST_F(Disk, NamesAreFoundWhateverTheirCase) {
+  put("Work.tmp", "old");
+  put("work.TMP", "new");  // written into Work.tmp
+  EXPECT_FALSE(exists("work.TMP"));
+  EXPECT_EQ(bytes_of("Work.tmp"), "new");
+
+  disk::Handle h = disk::open_read("WORK.TMP");
+  ASSERT_NE(h, disk::kNoFile);
+  char buf[8];
+  EXPECT_EQ(disk::read(h, buf, sizeof buf), 3);
+  EXPECT_TRUE(disk::close(h));
+
+  put("x.txt", "host");
+  EXPECT_TRUE(disk::replace("WORK.TMP", "X.TXT"));  // x.txt replaced, keeps its name
+  EXPECT_FALSE(exists("Work.tmp"));
+  EXPECT_FALSE(exists("X.TXT"));
+  EXPECT_EQ(bytes_of("x.txt"), "new");
+
+  // Where several names match, the one spelt exactly is taken.
+  if (FILE* f = std::fopen("X.TXT", "wb")) {
+    std::fputs("upper", f);
+    std::fclose(f);
+  }
+  put("x.txt", "lower");
+  EXPECT_EQ(bytes_of("X.TXT"), "upper");
+  EXPECT_EQ(bytes_of("x.txt"), "lower");
+  EXPECT_EQ(::unlink("X.TXT"), 0);
+  EXPECT_TRUE(exists("x.txt"));
+}
+
+TEST_F(Disk, FolderOfANameIsFlushed) {
+  put("a", "x");
+  EXPECT_TRUE(disk::sync_folder("a"));
+  EXPECT_TRUE(disk::sync_folder("./a"));
+  EXPECT_TRUE(disk::sync_folder("/a"));
+  EXPECT_FALSE(disk::sync_folder("missing-folder/a"));
+  EXPECT_FALSE(disk::sync_folder((std::string(5000, 'd') + "/a").c_str()));  // too long a folder
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 //               earlier run lies in the folder
 //   byte 1      k: when not 0, the k-th file operation of the run fails
 //   then        the arguments, separated by blanks, up to the first LF; in
-//               an argument that holds a wildcard, each "/" becomes "-", so
-//               that wildcards match in the scratch folder only and never
-//               walk the whole file system
+//               an argument that holds a wildcard, each "/" and "\" (both
+//               separate folders there) becomes "-", so that wildcards
+//               match in the scratch folder only
 //   the rest    the exchange file, byte for byte
 //
 // Besides what the sanitizers catch, each run is checked against the
@@ -120,9 +120,9 @@ Input parse(const uint8_t* data, std::size_t size) {
   }
   if (!word.empty()) in.args.push_back(word);
   for (std::string& a : in.args)
-    if (a.find_first_of("*?[") != std::string::npos)
+    if (a.find_first_of("*?") != std::string::npos)
       for (char& c : a)
-        if (c == '/') c = '-';
+        if (c == '/' || c == '\\') c = '-';
   if (i < size) in.exchange.assign(reinterpret_cast<const char*>(data) + i + 1, size - i - 1);
   return in;
 }

@@ -103,8 +103,12 @@ def run(folder, words, files=None, env=None, timeout=TIMEOUT_SECONDS):
     return finish(start(folder, words, files, env), folder, timeout)
 
 
-def run_scratch(words, files=(), env=None, timeout=TIMEOUT_SECONDS, prefix="segchain-"):
-    """Runs the command in a new temporary folder holding only `files`; the
-    folder is removed afterwards."""
+def run_scratch(words, files=(), env=None, timeout=TIMEOUT_SECONDS, prefix="segchain-",
+                folders=()):
+    """Runs the command in a new temporary folder holding only `files` and
+    the empty `folders`; the folder is removed afterwards."""
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:
-        return run(folder, words, files, env, timeout)
+        put(folder, files)
+        for name in folders:
+            os.mkdir(os.path.join(folder, name))
+        return run(folder, words, None, env, timeout)

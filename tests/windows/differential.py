@@ -38,7 +38,8 @@ OPTIONS = [
     "-t", "/t", "-tq", "/m-3", "/m3", "/m1", "-M1", "/m", "/mx", "/m-1", "/M5", "/m+7",
     "/m  -9", "/m 1", "/m2147483647", "/m4294967296", "/m4294967297", "/m-4294967295",
     "/m99999999999", "/x", "-", "/", "--t3", "/s", "/su", "/u9", "/a1", "/Z", "/f",
-    "/1", "/ ", "/w", "/pqr", "plain", "1", "-T2",
+    "/1", "/ ", "/w", "/pqr", "plain", "1", "-T2", "/m2147483649", "/m-2147483649",
+    "/m-99999999999999999999999", "/m 12345678901234567890123",
 ]
 
 
@@ -47,6 +48,7 @@ class Case:
     number: int
     args: list[str] = field(default_factory=list)
     files: dict[str, bytes] = field(default_factory=dict)
+    folders: list[str] = field(default_factory=list)  # empty folders made first
 
 
 def make_case(number: int, seed: int) -> Case:
@@ -68,28 +70,42 @@ def make_case(number: int, seed: int) -> Case:
     if r.random() < 0.05:
         case.files["other.txt"] = b"not touched\r\n"
     if r.random() < 0.06:
-        # Wildcards: one that matches files spelt in the same case (two of
-        # them for "-??", taken in name order), and one that matches nothing
-        # and is passed on unchanged.
-        case.files["-t3"] = b""
-        case.files["-m1"] = b""
-        case.args += [r.choice(["-t?", "-t*", "-??"]), r.choice(["-q*", "*.nomatch", "/m?x"])]
+        # Wildcards: one that matches files spelt in either case (two of
+        # them for "-??", in the order of their upper-case names), and one
+        # that matches nothing and is passed on unchanged.
+        case.files[r.choice(["-t3", "-T3"])] = b""
+        case.files[r.choice(["-m1", "-M1"])] = b""
+        case.args += [r.choice(["-t?", "-T*", "-??", "-M?"]), r.choice(["-q*", "*.nomatch", "/m?x"])]
     return case
 
 
 def special_cases(start: int) -> list[Case]:
-    """Selections at the line limit and past it."""
+    """Selections at the line limit and past it; wildcards matching names
+    in any case and order, "[" and folders; marker values beyond an int; a
+    folder for the exchange file; a stale work file in lower case."""
     cases = []
-    for i, (lines, touching) in enumerate([(50000, True), (50001, True), (50000, False)]):
-        c = Case(start + i, args=[], files={EXCHANGE: generate.many_segments(lines, touching)})
-        cases.append(c)
+    for lines, touching in [(50000, True), (50001, True), (50000, False)]:
+        cases.append(Case(0, files={EXCHANGE: generate.many_segments(lines, touching)}))
+    small = b" 0 0 10 0\r\n 10 10 10 0\r\n"
+    names = ["-t3", "-T4", "-sa1", "-SA2", "-Sa3", "-s[ab]9", "-u", "x.txt"]
+    wild = Case(0, args=["/t3", "-T?", "-s?*", "-s[ab]*", "-u?", "-q*", "-*", "*.TXT", "-?[*"],
+                files=dict({n: b"" for n in names}, **{EXCHANGE: small}), folders=["-u7"])
+    cases += [wild,
+              Case(0, args=["/m2147483649"], files={EXCHANGE: small}),
+              Case(0, args=["/t2", "/m-2147483649"], files={EXCHANGE: small}),
+              Case(0, folders=[EXCHANGE]),
+              Case(0, files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"}),
+              Case(0, args=["-t1"], files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"})]
+    for i, c in enumerate(cases):
+        c.number = start + i
     return cases
 
 
 # ---------------------------------------------------------------- running
 
 def run_in(command: list[str], case: Case, env: dict[str, str]) -> scratch.Outcome:
-    return scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-diff-")
+    return scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-diff-",
+                               folders=case.folders)
 
 
 def short(data: bytes | None, at: int = 0) -> str:

@@ -1,0 +1,151 @@
+// Wildcard arguments on POSIX systems, expanded as the Windows program's
+// start-up code expands them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/args.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+Words expanded(Words argv) {
+  argv.insert(argv.begin(), "segchain");
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  Words words;
+  args::for_each(
+      int(raw.size()), raw.data(),
+      [](const char* w, void* ctx) { static_cast<Words*>(ctx)->push_back(w); }, &words);
+  return words;
+}
+
+// Runs each test in a folder of its own, with the entries it names.
+class Wildcards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/segchain-args-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    home_ = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::fchdir(home_), 0);
+    ::close(home_);
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  static void files(const Words& names) {
+    for (const std::string& n : names) {
+      if (n.back() == '/') {
+        ASSERT_EQ(::mkdir(n.c_str(), 0777), 0) << n;
+      } else {
+        const int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(fd, 0) << n;
+        ::close(fd);
+      }
+    }
+  }
+  std::string dir_;
+  int home_ = -1;
+};
+
+TEST_F(Wildcards, MatchAsTheWindowsProgramDoes) {
+  files({"-t3", "-T4", "-sa1", "-s[ab]1", "a\\b", "AB", "ab", "Ab", "aB", "a", "a.b", "abc.txt",
+         "zeta", "[1", "_1", "^x", "~t", ".hidden", "sub/", "sub/-m1", "sub/-M3", "sub/x"});
+  struct Row {
+    const char* arg;
+    Words words;
+  };
+  const Row rows[] = {
+      // Without regard to case; "?" is one character.
+      {"-t?", {"-t3", "-T4"}},
+      {"-T?", {"-t3", "-T4"}},
+      {"?", {"a"}},
+      // Upper-case order ("A" < "B" < "Z" < "[" < "\\" < "^" < "_" < "~"),
+      // then bytes.
+      {"*", {"-sa1", "-s[ab]1", "-t3", "-T4", ".hidden", "a", "a.b", "AB", "Ab", "aB", "ab",
+             "abc.txt", "a\\b", "sub", "zeta", "[1", "^x", "_1", "~t"}},
+      {"a?", {"AB", "Ab", "aB", "ab"}},
+      // "[" is an ordinary character.
+      {"-s[ab]*", {"-s[ab]1"}},
+      {"[*", {"[1"}},
+      // Stars anywhere, several of them.
+      {"*b*", {"-s[ab]1", "a.b", "AB", "Ab", "aB", "ab", "abc.txt", "a\\b", "sub"}},
+      {"*t*", {"-t3", "-T4", "abc.txt", "zeta", "~t"}},
+      {"a*b", {"a.b", "AB", "Ab", "aB", "ab", "a\\b"}},
+      {"**a", {"a", "zeta"}},
+      // Dots and blanks at the end are dropped; dots and stars left when
+      // the name is used up match nothing more.
+      {"a*.", {"a", "a.b", "AB", "Ab", "aB", "ab", "abc.txt", "a\\b"}},
+      {"-t? ", {"-t3", "-T4"}},
+      {"a.*", {"a", "a.b"}},
+      {"*.txt", {"abc.txt"}},
+      // A folder part, found whatever its case, kept as written; "\\"
+      // separates folders as "/" does.
+      {"sub/-m?", {"sub/-m1", "sub/-M3"}},
+      {"SUB/*", {"SUB/-m1", "SUB/-M3", "SUB/x"}},
+      {"Sub\\-M?", {"Sub\\-m1", "Sub\\-M3"}},
+      {"./-T*", {"./-t3", "./-T4"}},
+      {"a\\*", {"a\\*"}},  // no folder "a"
+      // Unchanged: nothing matches, or the wildcard is in the folder part.
+      {"-q*", {"-q*"}},
+      {"/m?x", {"/m?x"}},
+      {"s?b/x", {"s?b/x"}},
+      {"no-folder/*", {"no-folder/*"}},
+      // No wildcard: no expansion, even where a file bears the name.
+      {"-t3", {"-t3"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arg);
+    EXPECT_EQ(expanded({row.arg}), row.words);
+  }
+  EXPECT_EQ(expanded({"/t1", "-T?", "x", "-q*"}), (Words{"/t1", "-t3", "-T4", "x", "-q*"}));
+}
+
+TEST_F(Wildcards, FolderPartsAreFoundWhateverTheirCaseAtAnyDepth) {
+  files({"sub/", "sub/deep/", "sub/deep/-t1", "sub/deep/-T2"});
+  // From the root: this test's folder is /tmp/segchain-args-..., so "/TMP" is
+  // found as "/tmp" in the root folder.
+  const std::string top = "/TMP" + dir_.substr(4) + "/";
+  struct Row {
+    std::string arg;
+    Words words;
+  };
+  const Row rows[] = {
+      {"SUB/Deep/-t?", {"SUB/Deep/-t1", "SUB/Deep/-T2"}},
+      {top + "sub/DEEP/*", {top + "sub/DEEP/-t1", top + "sub/DEEP/-T2"}},
+      {"sub//deep/-T*", {"sub//deep/-t1", "sub//deep/-T2"}},
+      {"nope/deep/*", {"nope/deep/*"}},
+      {"sub/nope/*", {"sub/nope/*"}},
+      // A folder part too long for the program's buffer stays as it is.
+      {std::string(5000, 'x') + "/*", {std::string(5000, 'x') + "/*"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arg.substr(0, 60));
+    EXPECT_EQ(expanded({row.arg}), row.words);
+  }
+}
+
+TEST_F(Wildcards, ManyMatchesComeInOrderBatchAfterBatch) {
+  // Three passes of the sorting table and more; created in reverse order.
+  Words names, want;
+  for (int i = 0; i < 200; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, i % 2 ? "-M%03d" : "-m%03d", i);
+    want.push_back(n);
+  }
+  names.assign(want.rbegin(), want.rend());
+  files(names);
+  EXPECT_EQ(expanded({"-m*"}), want);
+}
+
+}  // namespace
