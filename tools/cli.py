@@ -2,6 +2,7 @@
 every failure, with a non-zero status, and never a traceback.
 
   ToolError     raised with the line to print and the status to end with
+  read_file     a file's bytes, or a ToolError that names the file
   ArgumentParser
                 argparse's parser, whose errors are one line that points to
                 --help
@@ -30,6 +31,16 @@ def describe(error):
     """An OSError in words: its text and the file it concerns."""
     name = error.filename
     return "%s: %s" % (name, error.strerror) if name else (error.strerror or str(error))
+
+
+def read_file(name, path, what):
+    """The bytes of a file the tool `name` was given, or a ToolError that
+    names it as `what` ("the selection")."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as error:
+        raise ToolError("%s: cannot read %s %s" % (name, what, describe(error)))
 
 
 class ArgumentParser(argparse.ArgumentParser):

@@ -211,14 +211,6 @@ def format_summary(selection_name, summary, status, result_name, result,
     return "\n".join(lines)
 
 
-def read_selection(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError as error:
-        raise cli.ToolError("%s: cannot read the selection %s" % (NAME, cli.describe(error)))
-
-
 def check_program(program, launcher):
     """A program named by a path must be there; a bare name must be on the
     PATH, unless a launcher starts it."""
@@ -247,7 +239,7 @@ def main(argv=None):
     if args.help:
         sys.stdout.write(HELP)
         return 0
-    selection = read_selection(args.selection)
+    selection = cli.read_file(NAME, args.selection, "the selection")
     check_program(args.program, args.launcher)
 
     cleanup = None

@@ -744,11 +744,7 @@ def screenshot(page, png, width, height, chromium=None, timeout=120):
 # --------------------------------------------------------------- command line
 
 def read(path, what):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError as error:
-        raise cli.ToolError("%s: cannot read %s %s" % (NAME, what, cli.describe(error)))
+    return cli.read_file(NAME, path, what)
 
 
 def size_argument(value):
