@@ -454,7 +454,7 @@ def panel(x, role, drawn, skipped, file_records, selection_records, ends):
         out.append(text(count_x, y, str(len(zero)), anchor="end"))
         y += step
     if ends and drawn:
-        first, last = ends
+        (first, _), (last, _) = ends
         out.append('<circle cx="%s" cy="%s" r="6" fill="%s"/>' % (fmt(x + 13), fmt(y - 4),
                                                                   START_COLOUR))
         out.append(text(x + 34, y, first, cls="key"))
@@ -501,11 +501,9 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
     if skipped:
         heading += " (%d segment records with infinite or undefined coordinates not drawn)" % skipped
 
-    ends = None
-    if role == "result":
-        ends = ("start of the chain", "end of the chain")
-    elif role == "file":
-        ends = ("first point", "last point")
+    # The marks of the first and the last point: (words in the panel, label).
+    ends = {"result": (("start of the chain", "start"), ("end of the chain", "end")),
+            "file": (("first point", "first"), ("last point", "last"))}.get(role)
     panel_x = box.width + PANEL_GAP
     panel_parts, panel_bottom = panel(panel_x, role, drawn, skipped, file_records,
                                       selection_records, ends)
@@ -559,19 +557,20 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
     if drawn and ends:
         first, last = drawn[0], drawn[-1]
         ux, uy, _ = direction(first.p, first.q)
-        sx, sy, anchor = place_label(first.p, (-ux, -uy) if ux or uy else (-1, 0), "start",
-                                     bounds)
+        sx, sy, anchor = place_label(first.p, (-ux, -uy) if ux or uy else (-1, 0),
+                                     ends[0][1], bounds)
         out.append('<circle class="start" cx="%s" cy="%s" r="7" fill="%s" stroke="white" '
                    'stroke-width="2"><title>%s</title></circle>'
-                   % (fmt(first.p[0]), fmt(first.p[1]), START_COLOUR, ends[0]))
-        out.append(text(sx, sy, "start", cls="start", anchor=anchor, bold=True,
+                   % (fmt(first.p[0]), fmt(first.p[1]), START_COLOUR, ends[0][0]))
+        out.append(text(sx, sy, ends[0][1], cls="start", anchor=anchor, bold=True,
                         fill=START_COLOUR, halo=True))
         ux, uy, _ = direction(last.p, last.q)
-        ex, ey, anchor = place_label(last.q, (ux, uy) if ux or uy else (1, 0), "end", bounds)
+        ex, ey, anchor = place_label(last.q, (ux, uy) if ux or uy else (1, 0), ends[1][1],
+                                     bounds)
         out.append('<rect class="end" x="%s" y="%s" width="12" height="12" fill="%s" '
                    'stroke="white" stroke-width="2"><title>%s</title></rect>'
-                   % (fmt(last.q[0] - 6), fmt(last.q[1] - 6), END_COLOUR, ends[1]))
-        out.append(text(ex, ey, "end", cls="end", anchor=anchor, bold=True, fill=END_COLOUR,
+                   % (fmt(last.q[0] - 6), fmt(last.q[1] - 6), END_COLOUR, ends[1][0]))
+        out.append(text(ex, ey, ends[1][1], cls="end", anchor=anchor, bold=True, fill=END_COLOUR,
                         halo=True))
 
     if numbers:

@@ -264,6 +264,11 @@ class Picture(unittest.TestCase):
         end = self.root.find(".//s:rect[@class='end']", NS)
         self.assertEqual((float(end.get("x")) + 6, float(end.get("y")) + 6),
                          ends_of(self.records[-1])[1])
+        self.assertEqual(texts(self.root, "start") + texts(self.root, "end"), ["start", "end"])
+        # Without the selection the file need not be a chain: its first and
+        # last point are marked as such.
+        plain = parse(svg.picture(fixture("result.txt"), None, "any file"))
+        self.assertEqual(texts(plain, "start") + texts(plain, "end"), ["first", "last"])
 
     def test_scale_bar(self):
         label = self.root.find(".//s:text[@class='scale']", NS).text
