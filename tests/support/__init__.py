@@ -7,7 +7,8 @@ this package is found without any change to the import path.
   names      the file names and the messages and statuses of a failed run
   scratch    writing files into an empty folder, running a command there,
              collecting what it leaves
-  records    reading exchange files the way segchain reads them
+  records    reading exchange files the way segchain reads them: the fate
+             of each record and the attributes current at it
   alignment  which written segment record is which input segment or a
              bridging segment
   invariant  the promise that the drawing is never lost, checked
