@@ -92,15 +92,18 @@ Piece read_piece(Reader& r, std::string_view* piece) {
   // The NUL after the last piece stands on the first byte of this one, or
   // on the line feed that the last one took in.
   r.buf[r.nul_at] = r.under_nul;
-  if (!filled(r)) fill(r);
-  if (r.failed) return Piece::error;
+  if (r.end - r.pos < kLookAhead) {
+    fill(r);
+    if (r.failed) return Piece::error;
+  }
   char* const p = r.buf + r.pos;
   const PieceSpan span = scan_piece(p, r.end - r.pos);
   if (span.disk_bytes == 0) return Piece::end;
-  if (span.end == PieceEnd::cr_lf) p[span.length - 1] = '\n';
-  r.nul_at = r.pos + span.length;
-  r.under_nul = r.buf[r.nul_at];
-  r.buf[r.nul_at] = '\0';
+  char* const nul = p + span.length;
+  if (span.end == PieceEnd::cr_lf) nul[-1] = '\n';
+  r.nul_at = std::size_t(nul - r.buf);
+  r.under_nul = *nul;
+  *nul = '\0';
   r.pos += span.disk_bytes;
   *piece = std::string_view(p, span.length);
   return Piece::ok;
