@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/args.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -29,20 +30,8 @@ Words expanded(Words argv) {
 }
 
 // Runs each test in a folder of its own, with the entries it names.
-class Wildcards : public ::testing::Test {
+class Wildcards : public test_support::InScratchFolder {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/segchain-args-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    home_ = ::open(".", O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::fchdir(home_), 0);
-    ::close(home_);
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
-  }
   static void files(const Words& names) {
     for (const std::string& n : names) {
       if (n.back() == '/') {
@@ -54,8 +43,6 @@ class Wildcards : public ::testing::Test {
       }
     }
   }
-  std::string dir_;
-  int home_ = -1;
 };
 
 TEST_F(Wildcards, MatchAsTheWindowsProgramDoes) {
@@ -115,7 +102,7 @@ TEST_F(Wildcards, FolderPartsAreFoundWhateverTheirCaseAtAnyDepth) {
   files({"sub/", "sub/deep/", "sub/deep/-t1", "sub/deep/-T2"});
   // From the root: this test's folder is /tmp/segchain-args-..., so "/TMP" is
   // found as "/tmp" in the root folder.
-  const std::string top = "/TMP" + dir_.substr(4) + "/";
+  const std::string top = "/TMP" + folder().substr(4) + "/";
   struct Row {
     std::string arg;
     Words words;

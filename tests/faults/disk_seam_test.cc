@@ -14,31 +14,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/disk.h"
+#include "support/test_support.h"
 
 namespace {
 
 // Runs each test in an empty folder of its own.
-class Disk : public ::testing::Test {
+class Disk : public test_support::InScratchFolder {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/segchain-disk-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    home_ = ::open(".", O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    InScratchFolder::SetUp();
     disk::fault_arm(0);
   }
   void TearDown() override {
     disk::fault_arm(0);
-    for (const char* n : {"a", "b", "B", "work.TMP", "Work.tmp", "work.tmp", "X.TXT", "x.txt"})
-      ::unlink(n);
-    ::rmdir("folder");
-    ASSERT_EQ(::fchdir(home_), 0);
-    ::close(home_);
-    ::rmdir(dir_.c_str());
+    InScratchFolder::TearDown();
   }
-  std::string dir_;
-  int home_ = -1;
 };
 
 bool exists(const char* name) { return ::access(name, F_OK) == 0; }

@@ -4,6 +4,8 @@
 // exactly as it went in).
 #pragma once
 
+#include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,6 +48,33 @@ inline std::string read_bytes(const char* path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
+
+// Runs each test of a fixture in an empty folder of its own, as the
+// current folder; the folder and all it holds go when the test ends.
+class InScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/segchain-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    folder_ = tmpl;
+    home_ = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::fchdir(home_), 0);
+    ::close(home_);
+    ::nftw(
+        folder_.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+        16, FTW_DEPTH | FTW_PHYS);
+  }
+  // The folder's path.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  int home_ = -1;
+};
 
 // Opens `out` on a scratch file, lets `body` write through it, and returns
 // the bytes of the file.
