@@ -31,6 +31,22 @@ class Disk : public test_support::InScratchFolder {
   }
 };
 
+// Makes a file through the disk whose one byte is its name's first.
+void make_file(const char* name) {
+  disk::Handle h = disk::open_write(name);
+  ASSERT_TRUE(disk::write(h, name, 1));
+  ASSERT_TRUE(disk::close(h));
+}
+
+// The first byte of a file of one byte, read through the disk.
+char one_byte_of(const char* name) {
+  disk::Handle h = disk::open_read(name);
+  char buf[4] = {};
+  EXPECT_EQ(disk::read(h, buf, sizeof buf), 1);
+  disk::close(h);
+  return buf[0];
+}
+
 bool exists(const char* name) { return ::access(name, F_OK) == 0; }
 
 void put(const char* name, const std::string& text) {
@@ -140,20 +156,12 @@ TEST_F(Disk, ArmedSeamFailsExactlyTheNthOperationOfAnyKind) {
 }
 
 TEST_F(Disk, ReplacementIsDoneWhenTheFolderCannotBeFlushed) {
-  for (const char* n : {"a", "b"}) {
-    disk::Handle h = disk::open_write(n);
-    ASSERT_TRUE(disk::write(h, n, 1));
-    ASSERT_TRUE(disk::close(h));
-  }
+  for (const char* n : {"a", "b"}) make_file(n);
   disk::fault_arm(2);  // the flush after the renaming
   EXPECT_TRUE(disk::replace("b", "a"));
   EXPECT_EQ(disk::op_count(), 2);
   EXPECT_FALSE(exists("b"));
-  disk::Handle h = disk::open_read("a");
-  char buf[4];
-  ASSERT_EQ(disk::read(h, buf, sizeof buf), 1);
-  EXPECT_EQ(buf[0], 'b');
-  disk::close(h);
+  EXPECT_EQ(one_byte_of("a"), 'b');
 }
 
 TEST_F(Disk, FailedWriteWritesNothing) {
@@ -195,21 +203,13 @@ TEST_F(Disk, PlatformFailuresAreReported) {
 }
 
 TEST_F(Disk, RenameNeverReplacesWhateverTheCaseButReplaceDoes) {
-  for (const char* n : {"a", "B"}) {
-    disk::Handle h = disk::open_write(n);
-    ASSERT_TRUE(disk::write(h, n, 1));
-    ASSERT_TRUE(disk::close(h));
-  }
+  for (const char* n : {"a", "B"}) make_file(n);
   EXPECT_FALSE(disk::rename("a", "b"));  // "B" is there
   EXPECT_FALSE(disk::rename("a", "B"));
   EXPECT_TRUE(exists("a"));
   EXPECT_TRUE(disk::replace("a", "B"));
   EXPECT_FALSE(exists("a"));
-  disk::Handle h = disk::open_read("B");
-  char buf[4];
-  ASSERT_EQ(disk::read(h, buf, sizeof buf), 1);
-  EXPECT_EQ(buf[0], 'a');
-  disk::close(h);
+  EXPECT_EQ(one_byte_of("B"), 'a');
 }
 
 TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
