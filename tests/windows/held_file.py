@@ -38,8 +38,9 @@ import sys
 import tempfile
 import time
 
-EXCHANGE = "JWC_TEMP.TXT"
-WORK = "JWC_TEMP.$$$"
+from tests.support import scratch
+from tests.support.names import EXCHANGE, WORK
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 STALE = b"left by an earlier run\r\n"
 
@@ -55,23 +56,13 @@ def selection() -> bytes:
     return b"\r\n".join([b"ly3", b"lc2"] + rows + [b"ci 0 0 5"]) + b"\r\n"
 
 
-def files_of(folder: str) -> dict[str, bytes]:
-    out = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            out[name] = f.read()
-    return out
-
-
 def run(launcher, program, folder, host, held, hold_ms, hold_exe, waits_file=None):
     """One run with `held` (a file name, or None) held for hold_ms; gives
     (status, stderr, files, seconds, waits)."""
-    os.makedirs(folder)
-    with open(os.path.join(folder, EXCHANGE), "wb") as f:
-        f.write(host)
+    files = {EXCHANGE: host}
     if held == WORK:
-        with open(os.path.join(folder, WORK), "wb") as f:
-            f.write(STALE)
+        files[WORK] = STALE
+    scratch.prepare(folder, files)
     holder = None
     if held:
         holder = subprocess.Popen(launcher + [hold_exe, held, str(hold_ms)], cwd=folder,
@@ -83,8 +74,8 @@ def run(launcher, program, folder, host, held, hold_ms, hold_exe, waits_file=Non
     if waits_file:
         env["SEGCHAIN_WAITS_FILE"] = waits_file
     start = time.monotonic()
-    p = subprocess.run(launcher + [program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    outcome = scratch.finish(scratch.start(folder, launcher + [program], env=env), folder,
+                             timeout=120)
     seconds = time.monotonic() - start
     if holder:
         holder.communicate(timeout=120)
@@ -92,7 +83,8 @@ def run(launcher, program, folder, host, held, hold_ms, hold_exe, waits_file=Non
     if waits_file:
         with open(waits_file) as f:
             waits = tuple(int(w) for w in f.read().split())
-    return p.returncode, p.stderr.replace(b"\r\n", b"\n"), files_of(folder), seconds, waits
+    return (outcome.status, outcome.stderr.replace(b"\r\n", b"\n"), outcome.files, seconds,
+            waits)
 
 
 def main(argv: list[str]) -> int:
