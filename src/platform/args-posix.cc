@@ -33,6 +33,7 @@
 #include <cstring>
 
 #include "base/chars.h"
+#include "platform/names.h"
 
 namespace args {
 namespace {
@@ -75,18 +76,12 @@ bool resolve_folder(const char* part, std::size_t n, char* path, std::size_t cap
     struct stat st;
     if (j > i && ::lstat(path, &st) != 0) {
       // The name in another case: look for it in the folder above.
+      char found[kNameCap];
       if (start > 0) path[start - 1] = '\0';
-      DIR* dir = opendir(start > 0 ? (start == 1 ? "/" : path) : ".");
+      const char* above = start > 0 ? (start == 1 ? "/" : path) : ".";
+      const bool got = names::find_in(above, path + start, found, sizeof found);
       if (start > 0) path[start - 1] = '/';
-      if (dir) {
-        while (const dirent* e = readdir(dir)) {
-          if (std::strlen(e->d_name) == j - i && chars::equal_ignoring_case(e->d_name, path + start)) {
-            std::memcpy(path + start, e->d_name, j - i);
-            break;
-          }
-        }
-        closedir(dir);
-      }
+      if (got) std::memcpy(path + start, found, j - i);
     }
     if (j < n) path[len++] = '/';
     path[len] = '\0';

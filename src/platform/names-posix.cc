@@ -10,9 +10,11 @@
 
 namespace names {
 
-bool find(const char* wanted, char* out, std::size_t cap) {
+bool find(const char* wanted, char* out, std::size_t cap) { return find_in(".", wanted, out, cap); }
+
+bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap) {
   if (std::strlen(wanted) >= cap) return false;
-  DIR* dir = opendir(".");
+  DIR* dir = opendir(folder);
   if (!dir) return false;
   bool found = false;
   while (const dirent* e = readdir(dir)) {

@@ -5,6 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace names {
@@ -29,6 +30,16 @@ bool find(const char* wanted, char* out, std::size_t cap) {
   if (dir + leaf >= cap) return false;
   std::memcpy(out, wanted, dir);
   std::memcpy(out + dir, found.cFileName, leaf + 1);
+  return true;
+}
+
+bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap) {
+  char path[MAX_PATH];
+  const int n = std::snprintf(path, sizeof path, "%s\\%s", folder, wanted);
+  if (n < 0 || std::size_t(n) >= sizeof path || !find(path, path, sizeof path)) return false;
+  const char* leaf = path + std::strlen(folder) + 1;
+  if (std::strlen(leaf) >= cap) return false;
+  std::strcpy(out, leaf);
   return true;
 }
 

@@ -12,4 +12,8 @@ namespace names {
 // or the name does not fit.
 bool find(const char* wanted, char* out, std::size_t cap);
 
+// The same in the folder `folder` (a path to open) rather than the current
+// one; `wanted` and the name found are names of its entries.
+bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap);
+
 }  // namespace names
