@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/console.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -132,21 +133,19 @@ void Chain::go_on(const MatchedEnds& m, bool in_polyline_block) {
 }
 
 void Chain::trace_arrival(const Segment& s) const {
-  console::Line a;
-  a.text("\n#----- FORCED_LINE()  command /M(").dec(int(marker_mode_)).text(")\n");
-  console::out(a.buf, a.len);
-  console::Line b;
-  b.text("#  iLine_cnt(").dec(int(segments_received_)).text(")---Ren_cnt(");
-  b.dec(records_written_).text(")-- \n");
-  console::out(b.buf, b.len);
-  console::Line c;
-  c.text("#     ILINEx1(").fixed1(s.start.x).text(") ILINEy1(").fixed1(s.start.y).text(") \n");
-  console::out(c.buf, c.len);
+  console::out(console::Line(texts::kTraceSegmentMode).dec(int(marker_mode_)).done());
+  console::out(console::Line(texts::kTraceSegmentCounts)
+                   .dec(int(segments_received_))
+                   .dec(records_written_)
+                   .done());
+  console::out(
+      console::Line(texts::kTraceSegmentStart).fixed1(s.start.x).fixed1(s.start.y).done());
 }
 
 void Chain::trace_match(const MatchedEnds& m) const {
-  console::Line l;
-  l.text("# i(").dec(int(m.how)).text(") ln1(").fixed1(m.last.start.x);
-  l.text(") ln2(").fixed1(m.incoming.start.x).text(")\n");
-  console::out(l.buf, l.len);
+  console::out(console::Line(texts::kTraceEndMatch)
+                   .dec(int(m.how))
+                   .fixed1(m.last.start.x)
+                   .fixed1(m.incoming.start.x)
+                   .done());
 }

@@ -8,8 +8,7 @@
 //   marker line            "pl\n"
 //   closing record         "#\n"
 //   trailer                "lg%x\nly%x\nlt%d\nlc%d\n"
-//   refusal record         "he  " and "too many elements" in code page 932,
-//                          "    MAX=%u\n"
+//   refusal record         fixed text with the line limit (base/texts.h)
 #pragma once
 
 #include <string_view>

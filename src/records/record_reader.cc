@@ -1,6 +1,7 @@
 #include "records/record_reader.h"
 
 #include "base/console.h"
+#include "base/texts.h"
 #include "records/number_scan.h"
 
 namespace {
@@ -74,7 +75,7 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
     case Code::hash:
       return Fate::dropped;
     case Code::ci:
-      if (trace_) console::out("###--- CI_PRO()\n");
+      if (trace_) console::out(texts::kTraceCiRecord);
       break;
     case Code::lg:
       read_attribute(current_.layer_group, initial_.layer_group, true, rec + 2);

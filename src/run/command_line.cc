@@ -2,6 +2,7 @@
 
 #include "base/chars.h"
 #include "base/console.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void read_option(Options& options, const char* arg) {
     case Kind::accepted:
       break;
     case Kind::illegal:
-      console::err("\n illegal Option.\n");
+      console::err(texts::kIllegalOption);
       break;
     case Kind::marker:
       options.marker_mode = marker_mode(value);
@@ -91,10 +92,13 @@ void read_option(Options& options, const char* arg) {
       break;
   }
 
+  // The echo is written in parts rather than built as one line, so that
+  // an argument of any length is echoed whole.
   if (options.echoes_options()) {
-    console::out("# --- command line option ---------------\n");
-    console::out("# --- (/");
+    constexpr texts::AroundValue echo = texts::around_value(texts::kOptionEcho);
+    console::out(texts::kOptionEchoHeading);
+    console::out(echo.before);
     console::out(what.echo == Echo::value ? value : named);
-    console::out(")\n");
+    console::out(echo.after);
   }
 }

@@ -1,9 +1,11 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/options.h"
+#include "base/texts.h"
 #include "chain/chain.h"
 #include "output/output.h"
 #include "platform/args.h"
@@ -18,16 +20,14 @@ namespace {
 // Room for a file name of the current directory.
 constexpr std::size_t kNameMax = 256;
 
-// Failures are reported as "<what> <name> \n" on standard error.
-void report(const char* what, const char* name) {
-  console::Line l;
-  l.text(what).text(name).text(" \n");
-  console::err(l.buf);
+// Failures are reported on standard error with the file's name.
+void report(std::string_view message, const char* name) {
+  console::err(console::Line(message).text(name).done());
 }
 
-void cannot_open(const char* name) { report("Cannot open file: ", name); }
-void cannot_read(const char* name) { report("Cannot read file: ", name); }
-void cannot_write(const char* name) { report("Cannot write file: ", name); }
+void cannot_open(const char* name) { report(texts::kCannotOpen, name); }
+void cannot_read(const char* name) { report(texts::kCannotRead, name); }
+void cannot_write(const char* name) { report(texts::kCannotWrite, name); }
 
 // Every argument that begins with "-" or "/" is an option; the others
 // are ignored. All are read before any file is touched.
@@ -36,7 +36,7 @@ Options read_arguments(int argc, char** argv) {
   args::for_each(argc, argv, [](const char* word, void* ctx) {
     if (word[0] == '-' || word[0] == '/') read_option(*static_cast<Options*>(ctx), word);
   }, &options);
-  if (options.traces()) console::out("\n\n#### debug #### Cmd-Option read\n");
+  if (options.traces()) console::out(texts::kTraceOptionsRead);
   return options;
 }
 
@@ -105,16 +105,12 @@ int refuse(Output& out) {
 void end_records(Output& out, const Options& options, long lines, const Attributes& initial) {
   out.closing_record();
   if (options.prints_end_of_run()) {
-    console::out("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    console::Line l;
-    l.text("# jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
-    console::out(l.buf, l.len);
+    console::out(texts::kEndOfRunBanner);
+    console::out(console::Line(texts::kEndOfRunCountsOnConsole).dec(int(lines)).done());
   }
   if (options.writes_comment_lines()) {
-    out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    console::Line l;
-    l.text("#    jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
-    out.put(std::string_view(l.buf, l.len));
+    out.put(texts::kEndOfRunBanner);
+    out.put(console::Line(texts::kEndOfRunCountsInWorkFile).dec(int(lines)).done());
   }
   out.trailer(initial);
 }
@@ -145,7 +141,7 @@ int run_main(int argc, char** argv) {
 
   const Count count = counting_copy(exchange);
   if (count.status != kExitOk) return count.status;
-  if (options.traces()) console::out("#  copyed to JWC_TEMP.$$$ \n");
+  if (options.traces()) console::out(console::Line(texts::kTraceCopied).text(kWorkFile).done());
 
   Output out;
   if (!out.open(kWorkFile)) {
