@@ -26,8 +26,15 @@
 
 class RecordReader {
  public:
-  // An initial attribute holding this value has not been captured yet.
-  static constexpr int kNotCaptured = 20;
+  // The mark of an initial attribute that no record has captured yet. It
+  // is the very value that the trailer gives an attribute never set, so
+  // such an attribute reaches the trailer as kNeverSet with no test of its
+  // own. A record that carries that value ("lc20", or "ly14" in
+  // hexadecimal) therefore cannot be told from no record: it leaves the
+  // initial attribute open, and the next record of its kind with another
+  // value captures it. The trailers that hosts have always been given
+  // depend on both roles, so they share the one value.
+  static constexpr int kNotCaptured = kNeverSet;
 
   RecordReader(Chain& chain, Output& out, const Options& options);
 
