@@ -17,6 +17,7 @@ void err(std::string_view s) {
 void Line::append(std::string_view s) {
   const std::size_t room = sizeof buf_ - len_;
   const std::size_t n = s.size() < room ? s.size() : room;
+  if (n == 0) return;  // an empty view may have no data to copy from
   std::memcpy(buf_ + len_, s.data(), n);
   len_ += n;
 }
