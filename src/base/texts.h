@@ -53,6 +53,11 @@ inline constexpr std::string_view kTraceSegmentStart = "#     ILINEx1(%) ILINEy1
 // ends meet as a number ("%d"), then the start x of the last segment and
 // that of the incoming one, each as matching turned them ("%.1f").
 inline constexpr std::string_view kTraceEndMatch = "# i(%) ln1(%) ln2(%)\n";
+// Joined by route or touching only, once the chains are written: an empty
+// line, then the chains, the bridging segments and all segment records
+// written ("%d" each).
+inline constexpr std::string_view kTraceRoute =
+    "\n#----- ROUTE()  chains(%) bridges(%) records(%)\n";
 
 // --- The end of the run -------------------------------------------------
 

@@ -77,10 +77,12 @@ void Output::segment(const Segment& s) {
   text::line_end(writer_, p);
 }
 
-void Output::marker_line() {
+void Output::polyline_start() {
   start_line();
   text::put(writer_, "pl\n");
 }
+
+void Output::polyline_end() { text::put(writer_, "#\n"); }
 
 void Output::closing_record() { text::put(writer_, "#\n"); }
 

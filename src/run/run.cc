@@ -6,7 +6,10 @@
 #include "base/console.h"
 #include "base/options.h"
 #include "base/texts.h"
-#include "chain/chain.h"
+#include "chain/arena.h"
+#include "chain/file_order_chain.h"
+#include "chain/point_groups.h"
+#include "chain/route_chain.h"
 #include "output/output.h"
 #include "platform/args.h"
 #include "platform/disk.h"
@@ -131,6 +134,61 @@ int write_back(Output& out, const Options& options, const char* exchange) {
   return kExitOk;
 }
 
+// The records of the exchange file read and dispatched, the segments
+// joined by `chain` and written with it. Joined by route, the records
+// after the chain's first segment follow the chain: the file is read a
+// second time for them. Gives the exit status of a failure that has been
+// reported (the work file is closed then), or kExitOk.
+int join(Chain& chain, Output& out, const Options& options, const char* exchange,
+         Attributes* initial) {
+  RecordReader reader(chain, out, options);
+  bool read = reader.open(exchange);
+  if (read) {
+    read = reader.read_all();
+    reader.close();
+    if (!read) {
+      cannot_read(exchange);
+      out.close(false);
+      return kExitFailed;
+    }
+    chain.finish();
+    if (reader.holds_back()) read = reader.open(exchange);
+  }
+  if (!read) {
+    cannot_open(exchange);
+    out.close(false);
+    return kExitFailed;
+  }
+  if (reader.holds_back()) {
+    read = reader.write_held_back();
+    reader.close();
+    if (!read) {
+      cannot_read(exchange);
+      out.close(false);
+      return kExitFailed;
+    }
+  }
+  *initial = reader.initial_attributes();
+  return kExitOk;
+}
+
+// Joins the segments as the options ask: by route, in the order of the
+// file with a tolerance (both with the routing memory), or in the order of
+// the file as they are.
+int join(Output& out, const Options& options, const char* exchange, Attributes* initial) {
+  if (options.joining() != Joining::file_order) {
+    RouteChain chain(out, options, routing_arena());
+    return join(chain, out, options, exchange, initial);
+  }
+  if (options.tolerance > 0) {
+    PointGroups points(routing_arena(), 2 * int(kLineLimit), options.tolerance);
+    FileOrderChain chain(out, options, &points);
+    return join(chain, out, options, exchange, initial);
+  }
+  FileOrderChain chain(out, options);
+  return join(chain, out, options, exchange, initial);
+}
+
 }  // namespace
 
 int run_main(int argc, char** argv) {
@@ -150,23 +208,10 @@ int run_main(int argc, char** argv) {
   }
   if (count.over_limit) return refuse(out);
 
-  // The pass: every record read and dispatched, the segments chained.
-  Chain chain(out, options);
-  RecordReader reader(chain, out, options);
-  if (!reader.open(exchange)) {
-    cannot_open(exchange);
-    out.close(false);
-    return kExitFailed;
-  }
-  const bool read = reader.read_all();
-  reader.close();
-  if (!read) {
-    cannot_read(exchange);
-    out.close(false);
-    return kExitFailed;
-  }
-  chain.finish();
+  Attributes initial;
+  const int joined = join(out, options, exchange, &initial);
+  if (joined != kExitOk) return joined;
 
-  end_records(out, options, count.pieces, reader.initial_attributes());
+  end_records(out, options, count.pieces, initial);
   return write_back(out, options, exchange);
 }

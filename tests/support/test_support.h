@@ -15,9 +15,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/segment.h"
 #include "output/output.h"
+#include "output/segment_sink.h"
 
 namespace test_support {
 
@@ -113,5 +115,32 @@ inline std::string show(const Segment& s) {
   std::snprintf(buf, sizeof buf, "(%g, %g) to (%g, %g)", s.start.x, s.start.y, s.end.x, s.end.y);
   return buf;
 }
+
+// What a chain writes through its sink, in order: segment records and the
+// lines that open ("pl") and close ("#") a polyline block. As text, each
+// number in the shortest form that reads back as the same double.
+class CollectedRecords : public SegmentSink {
+ public:
+  void segment(const Segment& s) override { text_ += shown(s); }
+  void polyline_start() override { text_ += "pl\n"; }
+  void polyline_end() override { text_ += "#\n"; }
+  const std::string& text() const { return text_; }
+
+  // The text of the given segments, as `text()` shows them.
+  static std::string of(const std::vector<Segment>& segments) {
+    std::string t;
+    for (const Segment& s : segments) t += shown(s);
+    return t;
+  }
+
+ private:
+  static std::string shown(const Segment& s) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g\n", s.start.x, s.start.y, s.end.x,
+                  s.end.y);
+    return buf;
+  }
+  std::string text_;
+};
 
 }  // namespace test_support

@@ -49,14 +49,14 @@ def run_host(*args):
 
 class WithSegchain(unittest.TestCase):
     """The fixture through segchain: 18 records, 6 segment records (one of
-    zero length) chained into 8 with 3 bridging segments; lg1, ci and a
+    zero length) chained into 7 with 2 bridging segments; lg1, ci and a
     text record copied; hq rewritten; hs, pl, #, hc and the zero-length
     segment dropped; ly, lc, lt and a later lc absorbed."""
 
     EXPECTED = {
         "segments in": "6 (1 of zero length)",
-        "segment records out": "8",
-        "bridging segments added": "3",
+        "segment records out": "7",
+        "bridging segments added": "2",
         "records copied": "3",
         "records rewritten": "1 (hq to hd)",
         "records dropped": "5 (1 zero-length segment among them)",

@@ -1,0 +1,53 @@
+// The order of the trails in the route: which follows which, and which way
+// round each is walked, so that the bridging segments between them are
+// short. A closed trail may also start at any of its points.
+//
+// Each trail is a piece with two ends, its entry and its exit; turning it
+// swaps them. A route is a cycle of pieces joined by bridges; an open route
+// is a cycle through one more piece that stands nowhere, whose bridges
+// cost nothing, so that the route's two ends are free. With few pieces
+// the best order is found exactly (over every subset, as Held and Karp
+// did for round trips). With more, the pieces start in the order of a
+// Hilbert curve through their places, and improving moves follow, each
+// tried from a piece end towards its nearest other ends, until none
+// improves: 2-opt (a run of pieces turned round as a whole) and Or-opt (a
+// run of up to three pieces moved between two others, either way round).
+// Then small random double bridges (two runs swapped) are tried, each kept
+// only where the moves that follow it make the route shorter. All work is
+// bounded by counts, the random numbers come from a fixed seed, lengths
+// are square roots of squared distances (exact in every build), and equal
+// lengths are decided by the order of the pieces: every build gives the
+// same route.
+#pragma once
+
+#include "chain/arena.h"
+#include "chain/point_groups.h"
+#include "chain/trails.h"
+
+class Tour {
+ public:
+  // Orders the trails; `closed` asks for a round trip, with a bridge from
+  // the last piece back to the first. The tables are taken from `arena`.
+  Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed);
+
+  int size() const { return pieces_; }
+  // The trail at place k of the route, whether it is walked turned, and,
+  // for a closed trail, the step it starts with.
+  int trail(int k) const { return order_[k].trail; }
+  bool turned(int k) const { return order_[k].turned; }
+  int first_step(int k) const { return order_[k].rotation; }
+
+  // Turns the whole route round: the last piece first, each turned.
+  void turn_round();
+  // Starts a round trip at place k.
+  void start_at(int k);
+
+ private:
+  struct Placed {
+    int trail;
+    bool turned;
+    int rotation;
+  };
+  Placed* order_;
+  int pieces_;
+};
