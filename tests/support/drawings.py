@@ -113,8 +113,8 @@ def elements(drawing, transform=IDENTITY):
 def attribute_records(before, after):
     """The "ly", "lc" and "lt" records that take the attributes `before`
     (None at the start) to `after`."""
-    return [form % new for form, old, new in zip(("ly%x", "lc%d", "lt%d"), before or (None,) * 3, after)
-            if old != new]
+    forms = ("ly%x", "lc%d", "lt%d")
+    return [form % new for form, old, new in zip(forms, before or (None,) * 3, after) if old != new]
 
 
 def records(items):

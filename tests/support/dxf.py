@@ -50,16 +50,14 @@ def decode(data):
     """The text of a DXF file: UTF-8 where it is that (every file of version
     2007 on), else the code page its header names, else code page 1252."""
     try:
-        return data.decode("utf-8")
+        return data.decode("utf-8-sig")
     except UnicodeDecodeError:
         pass
     named = re.search(rb"\$DWGCODEPAGE\s*\n\s*3\s*\n\s*ANSI_(\d+)", data.replace(b"\r\n", b"\n"))
-    for page in ([named.group(1).decode()] if named else []) + ["1252"]:
-        try:
-            return data.decode("cp" + page, errors="replace")
-        except LookupError:
-            continue
-    return data.decode("latin-1")
+    try:
+        return data.decode("cp" + (named.group(1).decode() if named else "1252"), errors="replace")
+    except LookupError:
+        return data.decode("cp1252", errors="replace")
 
 
 def pairs(data):
@@ -95,6 +93,16 @@ def number_text(text):
     return text
 
 
+def _text(value):
+    """A computed coordinate as its number text: the float's repr."""
+    return repr(value + 0.0)   # + 0.0: never "-0.0"
+
+
+def _add(text, whole):
+    """A number text moved by a whole number of units, as decimals."""
+    return number_text(format(Decimal(text) + int(whole), "f"))
+
+
 class Raw:
     """One entity as the file holds it: its type, its pairs after the type,
     and the entities that belong to it (a POLYLINE's VERTEX entities)."""
@@ -116,10 +124,11 @@ class Raw:
         text = self.first(code)
         return default if text is None else number_text(text)
 
-    def point(self, x=10):
-        """The point of codes x and x+10 (10/20, 11/21) as texts, or None."""
-        px, py = self.number(x), self.number(x + 10)
-        return None if px is None or py is None else (px, py)
+    def point(self, code=10):
+        """The point of codes `code` and `code` + 10 (10/20, 11/21) as
+        number texts, or None."""
+        x, y = self.number(code), self.number(code + 10)
+        return None if x is None or y is None else (x, y)
 
 
 def sections(items):
@@ -171,14 +180,6 @@ def cos_sin(degrees):
         return ((1.0, 0.0), (0.0, 1.0), (-1.0, 0.0), (0.0, -1.0))[int(quarter) % 4]
     radians = math.radians(degrees)
     return math.cos(radians), math.sin(radians)
-
-
-def _text(value):
-    return repr(value + 0.0)   # + 0.0: never "-0.0"
-
-
-def _add(text, whole):
-    return number_text(format(Decimal(text) + int(whole), "f"))
 
 
 class Transform(NamedTuple):
@@ -389,6 +390,9 @@ def _draw(drawing, raw, transform, outer, depth):
 
 
 def _insert(drawing, raw, transform, style, depth):
+    """The entities of the INSERT's block, each taken from the block's base
+    point, scaled, stepped for a column and row of an array, turned, and
+    put at the insertion point."""
     block = drawing.blocks.get((raw.first(2) or "").casefold())
     if block is None:
         drawing.skipped["INSERT (no such block)"] += 1
@@ -397,17 +401,16 @@ def _insert(drawing, raw, transform, style, depth):
         drawing.skipped["INSERT (nested too deep)"] += 1
         return
     (bx, by), raws = block
-    numbers = [raw.number(code, default) for code, default in
-               ((41, "1"), (42, "1"), (50, "0"), (44, "0"), (45, "0"), (70, "1"), (71, "1"))]
     at = raw.point() or ("0", "0")
+    numbers = [raw.number(code, default) for code, default in
+               ((41, "1"), (42, "1"), (50, "0"), (70, "1"), (71, "1"), (44, "0"), (45, "0"))]
     if None in numbers:
         drawing.skipped["INSERT (incomplete)"] += 1
         return
-    sx, sy, angle, column_step, row_step = (float(n) for n in numbers[:5])
-    columns, rows = (max(1, int(float(n))) for n in numbers[5:])
+    sx, sy, angle, columns, rows, column_step, row_step = (float(n) for n in numbers)
     drawing.drawn["INSERT"] += 1
-    for column in range(columns):
-        for row in range(rows):
+    for column in range(max(1, int(columns))):
+        for row in range(max(1, int(rows))):
             placed = (moving(-float(bx), -float(by)).then(scaling(sx, sy))
                       .then(moving(column * column_step, row * row_step))
                       .then(rotating(angle)).then(moving(float(at[0]), float(at[1])))
