@@ -178,7 +178,7 @@ class Reader(unittest.TestCase):
         line = ("LINE", [(8, "WALLS"), (10, 1), (20, 2), (11, 3), (21, 4)])
         cases = [
             (b"", 0),
-            (b"AutoCAD Binary DXF\r\n\x1a\x00\x00\x00\x01", 0),
+            (b"Binary DXF\r\n\x1a\x00\x00\x00\x01", 0),
             (dxf_bytes([line]), 1),
             (dxf_bytes([line]).replace(b"EOF\n", b"EOF"), 1),
             (dxf_bytes([line, line]).replace(b"\n10\n1\n", b"\nten\n1\n", 1), 0),   # reading stops
