@@ -5,8 +5,10 @@
 #   bash scripts/setup.sh [--full]  that, and what every test needs: the
 #                                   cross compilers, wine (64-bit and 32-bit),
 #                                   strace, gcovr, clang with its fuzzer
-#                                   runtime, chromium, Google Test and Google
-#                                   Benchmark
+#                                   runtime, chromium, Google Test, Google
+#                                   Benchmark, and the DXF drawings of
+#                                   librecad-data, which the tests and the
+#                                   benchmarks turn into exchange files
 #
 # Packages that are installed already are skipped; when nothing is missing
 # nothing is run. Otherwise apt-get update comes first (after adding the
@@ -25,7 +27,7 @@ demo=(cmake make g++ python3)
 full=("${demo[@]}" libgtest-dev libbenchmark-dev
       g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
       wine64 wine64-preloader wine32:i386
-      strace gcovr clang libclang-rt-14-dev chromium)
+      strace gcovr clang libclang-rt-14-dev chromium librecad-data)
 if [ "$profile" = demo ]; then wanted=("${demo[@]}"); else wanted=("${full[@]}"); fi
 
 installed() {

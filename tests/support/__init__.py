@@ -13,5 +13,10 @@ this package is found without any change to the import path.
              bridging segment
   invariant  the promise that the drawing is never lost, checked
   generate   exchange files made from a seed, with settings for each use
+  dxf        reading ASCII DXF drawings: entities, blocks inserted, layers,
+             colours and line types resolved
+  drawings   real drawings (Debian's librecad-data) as exchange files: one
+             drawing, shuffled, a fixed selection, a file assembled from
+             many; python3 -m tests.support.drawings --help
   ci         skipping a part that cannot run here, or failing under CI
 """

@@ -481,10 +481,7 @@ class Rendered(unittest.TestCase):
 
     def setUp(self):
         if not svg.find_chromium():
-            why = "chromium not found: pictures not rendered (bash scripts/setup.sh installs it)"
-            if ci.under_ci():
-                self.fail(why + "; CI must render them")
-            self.skipTest(why)
+            ci.skip_test(self, "chromium not found: pictures not rendered")
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
 
