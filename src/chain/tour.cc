@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "chain/spatial_grid.h"
 
@@ -10,13 +11,25 @@ namespace {
 
 // Up to this many pieces the order is found exactly: 2^10 subsets.
 constexpr int kExactMost = 10;
-// The nearest other ends that the moves try from each piece end.
-constexpr int kNeighbours = 6;
-// The longest run of pieces that an Or-opt move carries.
+// The nearest other ends that the moves try from each piece end: as many
+// as the memory left allows, between these.
+constexpr int kFewestNeighbours = 4;
+constexpr int kMostNeighbours = 10;
+// Bridges tried from each end, nearest first, when the pieces are first
+// joined greedily.
+constexpr int kGreedyCandidates = 5;
+// How many free ends the joining of greedy runs looks at around each.
+constexpr int kJoinLookedAt = 256;
+// The longest run of pieces that the short Or-opt move carries.
 constexpr int kLongestRun = 3;
+// No move turns round more piece ends than this, nor, in the search after a
+// double bridge, more than the second: long turns cost more than they save.
+constexpr int kLongestTurn = 50000;
+constexpr int kLongestTurnAfterKick = 1000;
 // Improving moves, at most, per piece end in one search.
 constexpr int kMovesPerEnd = 40;
-// Double bridges tried: so many per piece, and no more than the most.
+// Double bridges tried when the caller leaves it to the tour: so many per
+// piece, and no more than the most.
 constexpr int kKicksPerPiece = 8;
 constexpr int kMostKicks = 20000;
 // Pieces that each of the two swapped runs may hold.
@@ -32,21 +45,8 @@ double length_between(Point a, Point b) {
   return d == d ? d : HUGE_VAL;  // a NaN is no way through
 }
 
-// The place of (x, y) on a Hilbert curve through a grid of 2^16 by 2^16.
-uint32_t hilbert(uint32_t x, uint32_t y) {
-  uint32_t d = 0;
-  for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-    const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
-    d += s * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = 0xffff - x;
-        y = 0xffff - y;
-      }
-      std::swap(x, y);
-    }
-  }
-  return d;
+bool saves(double removed, double added) {
+  return removed - added > kSaving * (added + removed);
 }
 
 // Numbers from a fixed seed (xorshift64*): the same in every run.
@@ -64,14 +64,19 @@ struct Random {
 // (its entry as the trail runs) and 2k + 1 (its exit). The cycle keeps each
 // piece's two ends side by side at places 2i and 2i + 1; a bridge joins an
 // odd place to the even one after it. Turning a run of the cycle round
-// keeps that, and every move here is made of such turns.
+// that starts at an even place and ends at an odd one keeps that, and
+// every move here is made of such turns.
+//
+// The moves are told from an end t1 and the end t2 across its bridge, in
+// the direction in which t2 follows t1 (forward, or backward through the
+// places): t1 is the exit of its piece in that direction.
 class Cycle {
  public:
   Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed);
-  void optimise(Arena& arena);
-  // Copies the route out: from the piece after the one that stands
-  // nowhere, or from place 0 for a round trip.
-  void read_out(int* trail, bool* turned, int* rotation) const;
+  void optimise(Arena& arena, int kicks);
+  // The route: from the piece after the one that stands nowhere, or from
+  // place 0 for a round trip.
+  void read_out(Tour::Placed* order) const;
 
  private:
   int piece(int node) const { return node >> 1; }
@@ -84,16 +89,32 @@ class Cycle {
   int prev(int node) const { return tour_[pos_[node] == 0 ? nodes_ - 1 : pos_[node] - 1]; }
   int after(int node, bool forward) const { return forward ? next(node) : prev(node); }
   int before(int node, bool forward) const { return forward ? prev(node) : next(node); }
+  // Places from `from` to `to` in the given direction.
+  int steps(int from, int to, bool forward) const {
+    const int d = forward ? pos_[to] - pos_[from] : pos_[from] - pos_[to];
+    return d < 0 ? d + nodes_ : d;
+  }
+  // The ends a turn of the run from `from` to `to` moves, the shorter way.
+  int turn_length(int from, int to, bool forward) const {
+    const int length = steps(from, to, forward) + 1;
+    return std::min(length, nodes_ - length);
+  }
   bool closed_piece(int k) const {
     return k < pieces_ && trails_.entry(k) == trails_.exit(k) && trails_.trail(k).steps > 1;
   }
+  const int* neighbours(int node) const {
+    return neighbours_ + std::size_t(node) * std::size_t(neighbour_count_);
+  }
 
   void place(int slot, int k, bool turned);
-  void start_in_curve_order(Arena& arena);
   void start_in_best_order(Arena& arena);
+  void start_greedily(Arena& arena);
   void find_neighbours(Arena& arena);
   void reverse(int from, int length);
   bool two_opt(int a, int b, int c, int d, bool forward);
+  void move_run(int p, int s1, int s2, int n, int a, int b, bool keep_way, bool forward);
+  double try_two_opt(int t1, int t2, int c, double g1, double d1, bool forward);
+  double try_short_run(int t1, int t2, int c, double g1, double d1, bool forward);
   double improve_from(int t1);
   double search(int most_moves);
   void push(int node);
@@ -109,7 +130,9 @@ class Cycle {
   int* tour_;     // node at each place
   int* pos_;      // place of each node
   int* rotation_; // step each closed trail starts with
-  int* neighbours_ = nullptr;  // kNeighbours per node, -1 where fewer
+  int* neighbours_ = nullptr;  // neighbour_count_ per node, -1 where fewer
+  int neighbour_count_ = 0;
+  int longest_turn_ = kLongestTurn;
   int* queue_ = nullptr;
   unsigned char* queued_ = nullptr;
   int queue_head_ = 0, queued_count_ = 0;
@@ -141,10 +164,6 @@ Cycle::Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool
     rotation_[pieces_] = 0;
     group_[2 * pieces_] = group_[2 * pieces_ + 1] = -1;
   }
-  if (pieces_ <= kExactMost)
-    start_in_best_order(arena);
-  else
-    start_in_curve_order(arena);
 }
 
 void Cycle::place(int slot, int k, bool turned) {
@@ -152,45 +171,6 @@ void Cycle::place(int slot, int k, bool turned) {
   tour_[2 * slot + 1] = 2 * k + 1 - int(turned);
   pos_[tour_[2 * slot]] = 2 * slot;
   pos_[tour_[2 * slot + 1]] = 2 * slot + 1;
-}
-
-// The pieces in the order of a Hilbert curve through the middles of their
-// ends, each turned where that brings its entry nearer the exit before.
-void Cycle::start_in_curve_order(Arena& arena) {
-  const std::size_t mark = arena.mark();
-  uint64_t* keyed = arena.take<uint64_t>(std::size_t(pieces_));
-  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-  bool any = false;
-  for (int n = 0; n < 2 * pieces_; ++n) {
-    const Point p = points_.point(group_[n]);
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    if (!any) min_x = max_x = p.x, min_y = max_y = p.y;
-    any = true;
-    min_x = std::fmin(min_x, p.x), max_x = std::fmax(max_x, p.x);
-    min_y = std::fmin(min_y, p.y), max_y = std::fmax(max_y, p.y);
-  }
-  const double span = std::fmax(max_x - min_x, max_y - min_y);
-  const double scale = span > 0 && std::isfinite(span) ? 65535.0 / span : 0.0;
-  for (int k = 0; k < pieces_; ++k) {
-    const Point a = points_.point(group_[2 * k]), b = points_.point(group_[2 * k + 1]);
-    const double x = (a.x - min_x) * 0.5 * scale + (b.x - min_x) * 0.5 * scale;
-    const double y = (a.y - min_y) * 0.5 * scale + (b.y - min_y) * 0.5 * scale;
-    uint32_t key = 0xffffffffu;  // not finite: at the end
-    if (x >= 0 && x <= 65535.0 && y >= 0 && y <= 65535.0) key = hilbert(uint32_t(x), uint32_t(y));
-    keyed[k] = uint64_t(key) << 32 | uint32_t(k);
-  }
-  std::sort(keyed, keyed + pieces_);
-  for (int slot = 0; slot < pieces_; ++slot) {
-    const int k = int(uint32_t(keyed[slot]));
-    bool turned = false;
-    if (slot > 0) {
-      const int exit = tour_[2 * slot - 1];
-      turned = cost(exit, 2 * k + 1) < cost(exit, 2 * k);
-    }
-    place(slot, k, turned);
-  }
-  if (cycle_ > pieces_) place(pieces_, pieces_, false);
-  arena.release(mark);
 }
 
 // The best order of a few pieces, over every subset of them: the shortest
@@ -201,8 +181,8 @@ void Cycle::start_in_best_order(Arena& arena) {
   const int n = pieces_;
   const bool round = cycle_ == pieces_;
   const int subsets = 1 << n;
-  // Where a path ends: piece k walked as it runs (exit 2k + 1) or turned
-  // (exit 2k); state = subset * 2n + 2k + turned.
+  // Where a path ends: piece k walked as it runs (entered at node 2k) or
+  // turned (entered at 2k + 1); state = subset * 2n + that node.
   const std::size_t states = std::size_t(subsets) * std::size_t(2 * n);
   double* best = arena.take<double>(states);
   int* came_from = arena.take<int>(states);
@@ -211,16 +191,15 @@ void Cycle::start_in_best_order(Arena& arena) {
   for (int k = 0; k < n; ++k)
     for (int t = 0; t < 2; ++t)
       if (!round || (k == 0 && t == 0)) best[state(1 << k, 2 * k + t)] = 0;
-  // An end 2k + t is left through the exit node 2k + 1 - t.
+  // A piece entered at node e is left through e ^ 1.
   for (int subset = 1; subset < subsets; ++subset) {
     for (int end = 0; end < 2 * n; ++end) {
       const double here = best[state(subset, end)];
       if (here == HUGE_VAL) continue;
-      const int exit = (end & ~1) + 1 - (end & 1);
       for (int k = 0; k < n; ++k) {
         if (subset & (1 << k)) continue;
         for (int t = 0; t < 2; ++t) {
-          const double via = here + cost(exit, 2 * k + t);
+          const double via = here + cost(end ^ 1, 2 * k + t);
           const std::size_t to = state(subset | (1 << k), 2 * k + t);
           if (via < best[to]) best[to] = via, came_from[to] = end;
         }
@@ -231,11 +210,11 @@ void Cycle::start_in_best_order(Arena& arena) {
   double shortest = HUGE_VAL;
   for (int end = 0; end < 2 * n; ++end) {
     double total = best[state(subsets - 1, end)];
-    if (round) total += cost((end & ~1) + 1 - (end & 1), 0);
+    if (round) total += cost(end ^ 1, 0);
     if (total < shortest) shortest = total, last = end;
   }
-  // Back from the last end; a path whose lengths are not numbers keeps the
-  // pieces in trail order.
+  // Back from the last piece; where no length is a number the pieces keep
+  // the order of their trails.
   int subset = subsets - 1, slot = n;
   for (int end = last; shortest < HUGE_VAL && end >= 0 && slot > 0;) {
     place(--slot, end >> 1, end & 1);
@@ -249,18 +228,129 @@ void Cycle::start_in_best_order(Arena& arena) {
   arena.release(mark);
 }
 
+// Each node's nearest ends of other pieces. As many as fit in the memory
+// left beside what the search needs after them.
 void Cycle::find_neighbours(Arena& arena) {
-  neighbours_ = arena.take<int>(std::size_t(nodes_) * kNeighbours);
+  const std::size_t search_needs =
+      std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 4096;
+  const std::size_t grid_needs = std::size_t(nodes_) * 2 * sizeof(int) + 4096;
+  const std::size_t greedy_needs =
+      std::size_t(nodes_) * (kGreedyCandidates * sizeof(uint64_t) + 6 * sizeof(int) + 1);
+  const std::size_t left = arena.size() - arena.mark();
+  const std::size_t reserved = search_needs + std::max(grid_needs, greedy_needs);
+  int count = kFewestNeighbours;
+  if (left > reserved)
+    count = int(std::min<std::size_t>(kMostNeighbours,
+                                      (left - reserved) / (std::size_t(nodes_) * sizeof(int))));
+  neighbour_count_ = std::max(count, kFewestNeighbours);
+  neighbours_ = arena.take<int>(std::size_t(nodes_) * std::size_t(neighbour_count_));
   const std::size_t mark = arena.mark();
   const SpatialGrid grid(arena, points_.all(), group_, nodes_);
   for (int u = 0; u < nodes_; ++u) {
-    int* out = neighbours_ + std::size_t(u) * kNeighbours;
+    int* out = neighbours_ + std::size_t(u) * std::size_t(neighbour_count_);
     int found = 0;
     if (!stands_nowhere(u))
-      found = grid.nearest_k(points_.point(group_[u]), kNeighbours, out,
+      found = grid.nearest_k(points_.point(group_[u]), neighbour_count_, out,
                              [&](int v) { return piece(v) != piece(u); });
-    for (int j = found; j < kNeighbours; ++j) out[j] = -1;
+    for (int j = found; j < neighbour_count_; ++j) out[j] = -1;
   }
+  arena.release(mark);
+}
+
+// The pieces joined greedily: of the bridges between each end and its
+// nearest other ends, the shortest first, each taken where both its ends
+// are still free and it closes no loop; the runs of pieces so made are
+// then joined, each to the nearest free end of another run. An open route
+// is cut at its longest bridge, where the piece that stands nowhere goes.
+void Cycle::start_greedily(Arena& arena) {
+  const std::size_t mark = arena.mark();
+  const int ends = 2 * pieces_;
+  int* partner = arena.take<int>(std::size_t(ends));  // across the bridge; -1 while free
+  int* run_of = arena.take<int>(std::size_t(pieces_));
+  for (int u = 0; u < ends; ++u) partner[u] = -1;
+  for (int k = 0; k < pieces_; ++k) run_of[k] = k;
+  auto run = [&](int k) {
+    while (run_of[k] != k) k = run_of[k] = run_of[run_of[k]];
+    return k;
+  };
+  const int per = std::min(kGreedyCandidates, neighbour_count_);
+  uint64_t* keyed = arena.take<uint64_t>(std::size_t(ends) * std::size_t(per));
+  int candidates = 0;
+  for (int u = 0; u < ends; ++u) {
+    const int* near = neighbours(u);
+    for (int j = 0; j < per && near[j] >= 0; ++j) {
+      const int v = near[j];
+      bool twice = false;  // the same bridge, seen from v first
+      for (int i = 0; i < per && v < u; ++i) twice = twice || neighbours(v)[i] == u;
+      if (twice) continue;
+      // The bits of a squared length keep their order; cut to 44 bits,
+      // they leave room for the candidate's number, which decides ties.
+      uint64_t bits;
+      const double d = squared_distance(points_.point(group_[u]), points_.point(group_[v]));
+      std::memcpy(&bits, &d, sizeof bits);
+      keyed[candidates++] = (bits >> 20 << 20) | uint64_t(u * per + j);
+    }
+  }
+  std::sort(keyed, keyed + candidates);
+  for (int i = 0; i < candidates; ++i) {
+    const int c = int(keyed[i] & ((1u << 20) - 1));
+    const int u = c / per, v = neighbours(u)[c % per];
+    if (partner[u] >= 0 || partner[v] >= 0 || run(piece(u)) == run(piece(v))) continue;
+    partner[u] = v, partner[v] = u;
+    run_of[run(piece(u))] = run(piece(v));
+  }
+
+  // The runs' free ends, each with the free end at the other end of its run.
+  int* free_ends = arena.take<int>(std::size_t(ends));
+  int* other_end = arena.take<int>(std::size_t(ends));
+  int* free_groups = arena.take<int>(std::size_t(ends));
+  int* item_of = arena.take<int>(std::size_t(ends));  // a free end's place in free_ends
+  int count = 0;
+  for (int u = 0; u < ends; ++u) other_end[u] = -1;
+  for (int u = 0; u < ends; ++u) {
+    if (partner[u] >= 0 || other_end[u] >= 0) continue;
+    int w = u ^ 1;
+    while (partner[w] >= 0) w = partner[w] ^ 1;
+    other_end[u] = w, other_end[w] = u;
+    free_ends[count++] = u;
+    free_ends[count++] = w;
+  }
+  unsigned char* joined = arena.take<unsigned char>(std::size_t(count) + 1);
+  for (int i = 0; i < count; ++i) {
+    free_groups[i] = group_[free_ends[i]];
+    item_of[free_ends[i]] = i;
+    joined[i] = 0;
+  }
+  const SpatialGrid grid(arena, points_.all(), free_groups, count);
+  const int first = free_ends[0];
+  int at = other_end[first];
+  joined[0] = joined[item_of[at]] = 1;
+  for (int left = count / 2 - 1, scan = 0; left > 0; --left) {
+    int w = grid.nearest(points_.point(group_[at]), [&](int i) { return !joined[i]; },
+                         kJoinLookedAt);
+    if (w == SpatialGrid::kNone) {
+      while (joined[scan]) ++scan;
+      w = scan;
+    }
+    const int u = free_ends[w];
+    partner[at] = u, partner[u] = at;
+    joined[w] = joined[item_of[other_end[u]]] = 1;
+    at = other_end[u];
+  }
+  partner[at] = first, partner[first] = at;
+
+  // Laid out from just after the longest bridge.
+  int start = 0;
+  if (cycle_ > pieces_) {
+    double longest = -1;
+    for (int u = 0; u < ends; ++u)
+      if (cost(partner[u], u) > longest) longest = cost(partner[u], u), start = u;
+  }
+  for (int slot = 0, x = start; slot < pieces_; ++slot, x = partner[x ^ 1]) {
+    tour_[2 * slot] = x, pos_[x] = 2 * slot;
+    tour_[2 * slot + 1] = x ^ 1, pos_[x ^ 1] = 2 * slot + 1;
+  }
+  if (cycle_ > pieces_) place(pieces_, pieces_, false);
   arena.release(mark);
 }
 
@@ -282,6 +372,7 @@ void Cycle::reverse(int from, int length) {
 // the rest of the cycle, whichever is shorter. Gives the direction in
 // which c now follows a.
 bool Cycle::two_opt(int a, int b, int c, int d, bool forward) {
+  const int new_a = a, new_c = c;
   if (!forward) {
     std::swap(a, b);
     std::swap(c, d);
@@ -294,7 +385,18 @@ bool Cycle::two_opt(int a, int b, int c, int d, bool forward) {
     reverse(pos_[b], length);
   else
     reverse(pos_[d], nodes_ - length);
-  return next(forward ? a : b) == (forward ? c : d) ? forward : !forward;
+  return next(new_a) == new_c;
+}
+
+// Moves the run s1..s2, which lies between p and n, to between the ends a
+// and b, where b follows a; s1 comes next to a where `keep_way`, s2
+// otherwise:
+//   p s1..s2 n .. a b  ->  p a .. n s2..s1 b  ->  p n .. a s2..s1 b  [-> a s1..s2 b]
+void Cycle::move_run(int p, int s1, int s2, int n, int a, int b, bool keep_way, bool forward) {
+  forward = two_opt(p, s1, a, b, forward);
+  forward = two_opt(p, a, n, s2, forward);
+  if (keep_way) two_opt(a, s2, s1, b, forward);
+  push(p), push(n), push(s1), push(s2), push(a), push(b);
 }
 
 void Cycle::push(int node) {
@@ -305,6 +407,49 @@ void Cycle::push(int node) {
   queue_[at] = node;
 }
 
+// 2-opt: where c's bridge runs the same way as t1's, the bridges t1-t2
+// and c-c2 become t1-c and t2-c2 (the run from t2 to c turned round).
+double Cycle::try_two_opt(int t1, int t2, int c, double g1, double d1, bool forward) {
+  const int c2 = after(c, forward);
+  if (c2 == t1 || c == t2 || turn_length(t2, c, forward) > longest_turn_) return 0;
+  const double added = d1 + cost(t2, c2), removed = g1 + cost(c, c2);
+  if (!saves(removed, added)) return 0;
+  two_opt(t1, t2, c, c2, forward);
+  push(t1), push(t2), push(c), push(c2);
+  return removed - added;
+}
+
+// Or-opt: a run of up to three pieces with c at one end moves in between
+// t1 and t2, c next to t1. Where c is an exit (its bridge runs the same
+// way as t1's) the run lies before it and goes in turned; where it is an
+// entry, the run lies after it and goes in as it is.
+double Cycle::try_short_run(int t1, int t2, int c, double g1, double d1, bool forward) {
+  const bool c_exit = bool(pos_[c] & 1) == forward;
+  for (int run = 1; run <= kLongestRun && run + 2 <= cycle_; ++run) {
+    int s1 = c, s2 = c;  // the run's first and last end, in the direction
+    for (int k = 1; k < 2 * run; ++k) {
+      if (c_exit)
+        s1 = before(s1, forward);
+      else
+        s2 = after(s2, forward);
+    }
+    for (int x = s1;; x = after(x, forward)) {
+      if (piece(x) == piece(t1) || piece(x) == piece(t2)) return 0;
+      if (x == s2) break;
+    }
+    if (turn_length(s1, t1, forward) > longest_turn_) return 0;
+    const int p = before(s1, forward), n = after(s2, forward);
+    const int e = c_exit ? s1 : s2;  // the run's other end, next to t2
+    const double added = cost(p, n) + d1 + cost(e, t2);
+    const double removed = cost(p, s1) + cost(s2, n) + g1;
+    if (saves(removed, added)) {
+      move_run(p, s1, s2, n, t1, t2, !c_exit, forward);
+      return removed - added;
+    }
+  }
+  return 0;
+}
+
 // Tries the moves that give the piece end t1 a shorter bridge, towards
 // its nearest other ends (and the piece that stands nowhere, which is near
 // every end), and makes the first that saves length. Gives the saving, or
@@ -312,14 +457,14 @@ void Cycle::push(int node) {
 double Cycle::improve_from(int t1) {
   if (stands_nowhere(t1)) return 0;
   // t1's bridge runs forward from an odd place, backward from an even one.
-  bool forward = pos_[t1] & 1;
+  const bool forward = pos_[t1] & 1;
   const int t2 = after(t1, forward);
   const double g1 = cost(t1, t2);
   if (!(g1 > 0)) return 0;
-  const int* near = neighbours_ + std::size_t(t1) * kNeighbours;
+  const int* near = neighbours(t1);
   const int nowhere = 2 * pieces_;
   const bool open = cycle_ > pieces_;
-  for (int j = open ? -2 : 0; j < kNeighbours; ++j) {
+  for (int j = open ? -2 : 0; j < neighbour_count_; ++j) {
     const int c = j < 0 ? nowhere + 2 + j : near[j];
     if (c < 0) break;
     const double d1 = cost(t1, c);
@@ -328,51 +473,10 @@ double Cycle::improve_from(int t1) {
       continue;
     }
     if (piece(c) == piece(t1)) continue;
-    const bool c_exit = bool(pos_[c] & 1) == forward;  // c's bridge runs the same way
-
-    // 2-opt: bridges t1-t2 and c-c2 become t1-c and t2-c2.
-    if (c_exit) {
-      const int c2 = after(c, forward);
-      if (c2 != t1 && c != t2) {
-        const double added = d1 + cost(t2, c2), removed = g1 + cost(c, c2);
-        if (removed - added > kSaving * (added + removed)) {
-          two_opt(t1, t2, c, c2, forward);
-          push(t1), push(t2), push(c), push(c2);
-          return removed - added;
-        }
-      }
-    }
-
-    // Or-opt: a run of pieces with c at one end moves between t1 and t2,
-    // c next to t1. Where c is an exit the run lies before it and goes in
-    // turned; otherwise it lies after it and goes in as it is.
-    for (int run = 1; run <= kLongestRun && run + 2 <= cycle_; ++run) {
-      int s1 = c, s2 = c;  // the run's first and last end, in order
-      bool clear = true;
-      for (int k = 1; k < 2 * run; ++k) {
-        if (c_exit)
-          s1 = before(s1, forward);
-        else
-          s2 = after(s2, forward);
-      }
-      for (int x = s1;; x = after(x, forward)) {
-        if (piece(x) == piece(t1) || piece(x) == piece(t2)) clear = false;
-        if (x == s2 || !clear) break;
-      }
-      if (!clear) break;
-      const int p = before(s1, forward), n = after(s2, forward);
-      const int e = c_exit ? s1 : s2;  // the run's other end, next to t2
-      const double added = cost(p, n) + d1 + cost(e, t2);
-      const double removed = cost(p, s1) + cost(s2, n) + g1;
-      if (removed - added > kSaving * (added + removed)) {
-        // p s1..s2 n .. t1 t2  ->  p t1 .. n s2..s1 t2  ->  p n .. t1 s2..s1 t2
-        forward = two_opt(p, s1, t1, t2, forward);
-        forward = two_opt(p, t1, n, s2, forward);
-        if (!c_exit) two_opt(t1, s2, s1, t2, forward);  // .. t1 s1..s2 t2
-        push(p), push(n), push(s1), push(s2), push(t1), push(t2);
-        return removed - added;
-      }
-    }
+    const bool c_exit = bool(pos_[c] & 1) == forward;
+    double saved = c_exit ? try_two_opt(t1, t2, c, g1, d1, forward) : 0;
+    if (saved == 0) saved = try_short_run(t1, t2, c, g1, d1, forward);
+    if (saved > 0) return saved;
   }
   return 0;
 }
@@ -409,19 +513,20 @@ bool Cycle::rotate_closed_pieces() {
     const int before_piece = tour_[slot == 0 ? nodes_ - 1 : 2 * slot - 1];
     const int after_piece = tour_[2 * slot + 2 == nodes_ ? 0 : 2 * slot + 2];
     const Trail& trail = trails_.trail(k);
-    auto through = [&](int g) {
+    auto through = [&](int r) {
+      const int g = trails_.step_from(trails_.step(trail.first_step + r));
       group_[2 * k] = group_[2 * k + 1] = g;
       return cost(before_piece, entry) + cost(entry, after_piece);
     };
     const int was = rotation_[k];
     int best = was;
-    double shortest = through(trails_.step_from(trails_.step(trail.first_step + was)));
+    double shortest = through(was);
     for (int r = 0; r < trail.steps; ++r) {
-      const double through_r = through(trails_.step_from(trails_.step(trail.first_step + r)));
+      const double through_r = through(r);
       if (through_r < shortest) shortest = through_r, best = r;
     }
     rotation_[k] = best;
-    group_[2 * k] = group_[2 * k + 1] = trails_.step_from(trails_.step(trail.first_step + best));
+    through(best);
     if (best != was) {
       moved = true;
       push(before_piece), push(after_piece), push(2 * k), push(2 * k + 1);
@@ -455,56 +560,54 @@ void Cycle::kick_and_search(Random& random) {
   push(a), push(b1), push(b2), push(c1), push(c2), push(d1);
   const double saved = search(kMovesPerKick);
   logging_ = false;
-  const double gain = removed - added + saved;
-  if (gain > kSaving * (added + removed)) return;
+  if (saves(removed + saved, added)) return;
   for (int i = logged_ - 1; i >= 0; --i) reverse(log_[i].from, log_[i].length);
 }
 
-void Cycle::optimise(Arena& arena) {
+void Cycle::optimise(Arena& arena, int kicks) {
   queue_ = arena.take<int>(std::size_t(nodes_));
   queued_ = arena.take<unsigned char>(std::size_t(nodes_));
   for (int u = 0; u < nodes_; ++u) queued_[u] = 0;
   if (pieces_ <= kExactMost) {
+    start_in_best_order(arena);
     rotate_closed_pieces();
     return;
   }
   find_neighbours(arena);
+  start_greedily(arena);
   log_ = arena.take<Turn>(3 + 3 * std::size_t(kMovesPerKick));
   for (int place = 0; place < nodes_; ++place) push(tour_[place]);
   search(kMovesPerEnd * nodes_);
-  for (int round = 0; round < 2 && rotate_closed_pieces(); ++round) search(kMovesPerEnd * nodes_);
+  if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
+  if (kicks < 0) kicks = std::min(kMostKicks, kKicksPerPiece * pieces_);
   Random random;
-  const int kicks = std::min(kMostKicks, kKicksPerPiece * pieces_);
+  longest_turn_ = kLongestTurnAfterKick;
   for (int i = 0; i < kicks; ++i) kick_and_search(random);
+  longest_turn_ = kLongestTurn;
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
 }
 
-void Cycle::read_out(int* trail, bool* turned, int* rotation) const {
+void Cycle::read_out(Tour::Placed* order) const {
   int start = 0;
   if (cycle_ > pieces_) start = (pos_[2 * pieces_] / 2 + 1) % cycle_;
   for (int i = 0; i < pieces_; ++i) {
     const int slot = (start + i) % cycle_;
     const int entry = tour_[2 * slot];
-    trail[i] = piece(entry);
-    turned[i] = entry & 1;
-    rotation[i] = rotation_[piece(entry)];
+    order[i] = Tour::Placed{piece(entry), bool(entry & 1), rotation_[piece(entry)]};
   }
 }
 
 }  // namespace
 
-Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed)
+Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
+           int kicks)
     : order_(arena.take<Placed>(std::size_t(trails.trail_count()))),
       pieces_(trails.trail_count()) {
   if (pieces_ == 0) return;
   const std::size_t mark = arena.mark();
-  int* trail = arena.take<int>(std::size_t(pieces_));
-  bool* turned = arena.take<bool>(std::size_t(pieces_));
-  int* rotation = arena.take<int>(std::size_t(pieces_));
   Cycle cycle(arena, trails, points, closed);
-  cycle.optimise(arena);
-  cycle.read_out(trail, turned, rotation);
-  for (int k = 0; k < pieces_; ++k) order_[k] = Placed{trail[k], turned[k], rotation[k]};
+  cycle.optimise(arena, kicks);
+  cycle.read_out(order_);
   arena.release(mark);
 }
 

@@ -7,13 +7,15 @@
 // is a cycle through one more piece that stands nowhere, whose bridges
 // cost nothing, so that the route's two ends are free. With few pieces
 // the best order is found exactly (over every subset, as Held and Karp
-// did for round trips). With more, the pieces start in the order of a
-// Hilbert curve through their places, and improving moves follow, each
-// tried from a piece end towards its nearest other ends, until none
-// improves: 2-opt (a run of pieces turned round as a whole) and Or-opt (a
-// run of up to three pieces moved between two others, either way round).
-// Then small random double bridges (two runs swapped) are tried, each kept
-// only where the moves that follow it make the route shorter. All work is
+// did for round trips). With more, the pieces are first joined greedily,
+// shortest bridges first, and improving moves follow, each tried from a
+// piece end towards its nearest other ends, until none improves: 2-opt (a
+// run of pieces turned round as a whole) and Or-opt (a run of up to three
+// pieces moved between two others, either way round). Then small random
+// double bridges (two runs swapped) are tried,
+// each kept only where the moves that follow it make the route shorter.
+// Closed trails start at whichever of their points makes the bridges to
+// and from them shortest. All work is
 // bounded by counts, the random numbers come from a fixed seed, lengths
 // are square roots of squared distances (exact in every build), and equal
 // lengths are decided by the order of the pieces: every build gives the
@@ -28,7 +30,11 @@ class Tour {
  public:
   // Orders the trails; `closed` asks for a round trip, with a bridge from
   // the last piece back to the first. The tables are taken from `arena`.
-  Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed);
+  // `kicks` is the number of double bridges tried: a number that follows
+  // from the number of pieces where it is negative (a run's own), more for
+  // a long optimisation to compare with.
+  Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
+       int kicks = -1);
 
   int size() const { return pieces_; }
   // The trail at place k of the route, whether it is walked turned, and,
@@ -42,12 +48,13 @@ class Tour {
   // Starts a round trip at place k.
   void start_at(int k);
 
- private:
   struct Placed {
     int trail;
     bool turned;
     int rotation;
   };
+
+ private:
   Placed* order_;
   int pieces_;
 };
