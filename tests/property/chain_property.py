@@ -32,7 +32,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import alignment, generate, records, scratch
+from tests.support import alignment, generate, options, records, scratch
 from tests.support.names import EXCHANGE
 
 
@@ -145,7 +145,7 @@ def check(recs, args, result_bytes):
         problems.append("record %d does not start where record %d ends"
                         % (k + 1, k))
 
-    mode1 = any(a[1:] in ("m1", "m3") for a in args)
+    mode1 = options.writes_marker_line(args)
     markers = [k for k, l in enumerate(body) if l == "pl"]
     if not out:
         if want:

@@ -5,6 +5,8 @@ Run every program from the repository's top folder as a module
 this package is found without any change to the import path.
 
   names      the file names and the messages and statuses of a failed run
+  options    the command line as segchain reads it: the test level and the
+             marker mode
   scratch    writing files into an empty folder, running a command there,
              collecting what it leaves
   records    reading exchange files the way segchain reads them: the fate

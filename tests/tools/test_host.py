@@ -5,7 +5,10 @@
 Runs the stand-in against segchain on fixtures/selection.txt and checks
 its summary and the file it reads back, and against a small stand-in
 program for what the host does around any program: the scratch folder, the
-options, the launcher and the exit status.
+options, the launcher and the exit status. The support package's readings
+of what segchain does, which the stand-in and the other tests take for
+granted (the bridging segments, the attributes, the command line), are
+checked against segchain here too.
 """
 
 import os
@@ -15,9 +18,9 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import generate, records
+from tests.support import generate, options, records, scratch
 from tests.support.alignment import find_bridges
-from tests.support.names import EXCHANGE
+from tests.support.names import EXCHANGE, WORK
 from tools import host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -281,15 +284,64 @@ class AroundAnyProgram(unittest.TestCase):
                         self.assertEqual(summary["exit status"], "255 (exit(-1))")
                         self.assertEqual(summary["segment records out"], "-")
 
-    def test_test_level_as_segchain_reads_it(self):
-        cases = [
-            ([], 0), (["/t3"], 3), (["-T2"], 2), (["/t12"], 1), (["/t7"], 0),
-            (["/t3", "/t"], 0), (["/t3", "/m1"], 3), (["--t3"], 0), (["t3"], 0),
-            (["/t6x"], 6), (["/t0"], 0), (["/m1", "/t5", "/t2"], 2),
-        ]
-        for options, level in cases:
-            with self.subTest(options=options):
-                self.assertEqual(host.test_level(options), level)
+
+class OptionsAsSegchainReadsThem(unittest.TestCase):
+    """The support package's reading of segchain's command line (which the
+    stand-in takes the test level from, and the chain's property test the
+    marker mode) against segchain itself: each row's words are run on two
+    segments apart, and what the run does shows the level and the mode.
+    Levels 4, 5 and 6 do alike, so they are told apart only in the table."""
+
+    # (words, test level, marker mode)
+    CASES = [
+        ([], 0, 0), (["/t3"], 3, 0), (["-T2"], 2, 0), (["/t12"], 1, 0), (["/t7"], 0, 0),
+        (["/t3", "/t"], 0, 0), (["--t3"], 0, 0), (["t3"], 0, 0), (["/t6x"], 6, 0),
+        (["/t0"], 0, 0), (["/m1", "/t5", "/t2"], 2, 1), (["/t4", "/x"], 4, 0),
+        (["/m1"], 0, 1), (["-M3"], 0, 1), (["/m2"], 0, 0), (["/m-1"], 0, -1), (["/m-4"], 0, 0),
+        (["/m"], 0, 0), (["/mx"], 0, 0), (["/m 7"], 0, 1), (["/m+5"], 0, 1), (["/m13x"], 0, 1),
+        (["/m2147483649"], 0, 1), (["/m-99999999999999999999"], 0, -1), (["/m1", "/m2"], 0, 0),
+        (["/m1", "-x", "/t1"], 1, 1),
+        (["/t3", "/m1"], 3, 1), (["/m-3", "-t2"], 2, -1),
+    ]
+
+    SELECTION = generate.crlf_file([" 0 0 1 0", " 5 5 6 5"])
+
+    def run_segchain(self, words):
+        return scratch.run_scratch(scratch.command(PROGRAM, LAUNCHER) + words,
+                                   {EXCHANGE: self.SELECTION})
+
+    def test_table(self):
+        for words, level, mode in self.CASES:
+            with self.subTest(words=words):
+                self.assertEqual(options.test_level(words), level)
+                self.assertEqual(options.marker_mode(words), mode)
+                self.assertEqual(options.writes_marker_line(words), mode == 1)
+
+                outcome = self.run_segchain(words)
+                self.assertEqual(outcome.status, 0, outcome.stderr)
+                console = outcome.stdout.replace(b"\r\n", b"\n")
+                if level == 0:
+                    self.assertEqual(sorted(outcome.files), [EXCHANGE])
+                    result = outcome.files[EXCHANGE]
+                else:
+                    self.assertEqual(outcome.files[EXCHANGE], self.SELECTION)
+                    result = outcome.files[WORK]
+                self.assertEqual(b"main() Pattern1" in result, level == 1)
+                self.assertEqual(b"#### debug ####" in console, level == 2)
+                self.assertEqual(b"jd_xmax" in console, level == 3)
+                # An option is echoed once a level of 3 or more is set, by
+                # itself or by an option before it.
+                echoes = any(options.test_level(words[:k]) > 2 for k in range(1, len(words) + 1))
+                self.assertEqual(b"command line option" in console, echoes)
+                lines = result.split(b"\r\n")
+                first = next(k for k, line in enumerate(lines) if line.startswith(b" "))
+                self.assertEqual(lines.count(b"pl"), 1 if mode == 1 else 0)
+                self.assertEqual(lines[first - 1] == b"pl", mode == 1)
+
+                # The mode as a number, in the trace lines of level 2: the
+                # same words with a "t" option after them.
+                traced = self.run_segchain(words + ["/t2"])
+                self.assertIn(b"command /M(%d)" % mode, traced.stdout)
 
 
 def main():
