@@ -51,24 +51,6 @@ def selection(rng):
 
 # --- What the input holds ---------------------------------------------------
 
-def input_segments(records):
-    """The segments of non-zero length in input order, each with its
-    polyline-block flag, as (values, inside_pl)."""
-    segs = []
-    in_pl = False
-    for rec in records:
-        if rec.startswith("pl"):
-            in_pl = True
-        elif rec.startswith("#") or rec[:2] in ("lg", "ly", "lt", "lc"):
-            in_pl = False
-        elif rec.startswith(" "):
-            v = [float(t) for t in rec.split()]
-            if v[0] == v[2] and v[1] == v[3]:
-                continue  # zero length: dropped by the reader
-            segs.append((v, in_pl))
-    return segs
-
-
 def undefined_start(first, seg):
     """True when the pair (first, seg) cannot start the chain: the two share
     no end point (or are the same segment in the same direction) and a
@@ -87,9 +69,9 @@ def undefined_start(first, seg):
                for p, q in ((s1, s2), (s1, e2), (e1, s2), (e1, e2)))
 
 
-def expected_segments(records):
+def expected_segments(recs):
     """The input segments that must be written, in order."""
-    segs = input_segments(records)
+    segs = records.chain_input(generate.crlf_file(recs))
     if not segs:
         return []
     kept = [segs[0][0]]

@@ -10,7 +10,8 @@ this package is found without any change to the import path.
   scratch    writing files into an empty folder, running a command there,
              collecting what it leaves
   records    reading exchange files the way segchain reads them: the fate
-             of each record and the attributes current at it
+             of each record, the attributes current at it, whether it
+             stands in a polyline block, and what the chain receives
   alignment  which written segment record is which input segment or a
              bridging segment
   invariant  the promise that the drawing is never lost, checked

@@ -285,6 +285,38 @@ class AroundAnyProgram(unittest.TestCase):
                         self.assertEqual(summary["segment records out"], "-")
 
 
+class PolylineBlockAsSegchainReadsIt(unittest.TestCase):
+    """The support reader's polyline-block flag (which the chain's property
+    test relies on) against segchain: the chain is under way at (2, 0) when
+    a segment from (6, 0) to (4, 0) comes after the records of each row.
+    Outside a polyline block segchain turns it to reach its nearer end; in
+    one the segment keeps its direction."""
+
+    # (records before the segment, whether it stands in a polyline block)
+    CASES = [
+        ([], False), (["pl"], True), (["plx"], True), (["Pl"], False), (["pl", "#"], False),
+        (["pl", "# note"], False), (["pl", "lg1"], False), (["pl", "ly2"], False),
+        (["pl", "lt4"], False), (["pl", "lc3"], False), (["pl", "lcx"], False),
+        (["pl", "LY3"], True), (["pl", "ci x"], True), (["pl", "hs"], True),
+        (["pl", "hq"], True), (["pl", "zz 1"], True), (["pl", " 3 3 3 3"], True),
+        (["pl", "lc3", "pl"], True), (["#", "pl", "hc"], True),
+    ]
+    WRITTEN = {True: b" 6.000000000000 0.000000000000 4.000000000000 0.000000000000 ",
+               False: b" 4.000000000000 0.000000000000 6.000000000000 0.000000000000 "}
+
+    def test_table(self):
+        for between, in_block in self.CASES:
+            with self.subTest(records=between):
+                selection = generate.crlf_file([" 0 0 1 0", " 1 0 2 0"] + between + [" 6 0 4 0"])
+                self.assertEqual(records.chain_input(selection)[-1][1], in_block)
+                outcome = scratch.run_scratch(scratch.command(PROGRAM, LAUNCHER),
+                                              {EXCHANGE: selection})
+                self.assertEqual(outcome.status, 0, outcome.stderr)
+                written = [line for line in outcome.files[EXCHANGE].split(b"\r\n")
+                           if line.startswith(b" ")]
+                self.assertEqual(written[-1], self.WRITTEN[in_block])
+
+
 class OptionsAsSegchainReadsThem(unittest.TestCase):
     """The support package's reading of segchain's command line (which the
     stand-in takes the test level from, and the chain's property test the
