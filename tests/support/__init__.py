@@ -17,4 +17,7 @@ this package is found without any change to the import path.
   invariant  the promise that the drawing is never lost, checked
   generate   exchange files made from a seed, with settings for each use
   ci         skipping a part that cannot run here, or failing under CI
+  commands   running the repository's tools and scripts from its top
+             folder, and a small program that takes segchain's place
+  cases      the end-to-end cases' files, read
 """

@@ -18,13 +18,12 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import generate, options, records, scratch
+from tests.support import commands, generate, options, records, scratch
 from tests.support.alignment import find_bridges
 from tests.support.names import EXCHANGE, WORK
 from tools import host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 PROGRAM = None
 LAUNCHER = ""
@@ -35,19 +34,16 @@ def fixture(name):
         return f.read()
 
 
-def run_tool(module, *args, **kwargs):
-    """Runs a tool as a module, from the repository's top folder."""
-    return subprocess.run([sys.executable, "-m", module] + list(args), cwd=ROOT, **kwargs)
-
-
 def run_host(*args):
-    proc = run_tool("tools.host", *args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    """Runs the stand-in; gives its status, its summary by line and all it
+    printed."""
+    status, out, _ = commands.run_module("tools.host", *args)
     summary = {}
-    for line in proc.stdout.decode("utf-8", "replace").splitlines():
+    for line in out.splitlines():
         if line.startswith("  ") and ":" in line:
             key, value = line.strip().split(":", 1)
             summary[key] = value.strip()
-    return proc.returncode, summary, proc.stdout.decode("utf-8", "replace")
+    return status, summary, out
 
 
 class WithSegchain(unittest.TestCase):
@@ -202,7 +198,7 @@ class Fixtures(unittest.TestCase):
     """The results that the picture tests take for granted are segchain's."""
 
     def test_room_result(self):
-        with open(os.path.join(ROOT, "samples", "room.txt"), "rb") as f:
+        with open(os.path.join(commands.TOP, "samples", "room.txt"), "rb") as f:
             room = f.read()
         with tempfile.TemporaryDirectory() as tmp:
             outcome, result, _ = host.run(room, [], PROGRAM, LAUNCHER, tmp, 60)
@@ -215,7 +211,7 @@ class DocsPictures(unittest.TestCase):
     of the bundled sample with this program."""
 
     def test_pictures_in_docs_are_current(self):
-        sample = os.path.join(ROOT, "samples", "room.txt")
+        sample = os.path.join(commands.TOP, "samples", "room.txt")
         with tempfile.TemporaryDirectory() as tmp:
             result = os.path.join(tmp, "result.txt")
             args = ["--program", PROGRAM, "--save", result]
@@ -223,13 +219,14 @@ class DocsPictures(unittest.TestCase):
                 args += ["--launcher", LAUNCHER]
             status, _, out = run_host(*(args + [sample]))
             self.assertEqual(status, 0, out)
-            run_tool("tools.svg", "compare", sample, result, "--out-dir", tmp, check=True,
-                     stdout=subprocess.DEVNULL)
+            status, _, err = commands.run_module("tools.svg", "compare", sample, result,
+                                                 "--out-dir", tmp, stdout=subprocess.DEVNULL)
+            self.assertEqual(status, 0, err)
             for drawn, kept in (("selection.svg", "demo-selection.svg"),
                                 ("result.svg", "demo-result.svg")):
                 with open(os.path.join(tmp, drawn), "rb") as f:
                     now = f.read()
-                with open(os.path.join(ROOT, "docs", kept), "rb") as f:
+                with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
                     before = f.read()
                 with self.subTest(kept):
                     self.assertTrue(now == before,
@@ -237,25 +234,11 @@ class DocsPictures(unittest.TestCase):
                                     "build/demo/%s to docs/%s" % (kept, drawn, kept))
 
 
-STAND_IN = r'''
-import os, sys
-with open("JWC_TEMP.TXT", "rb") as f:
-    got = f.read()
-with open("seen.txt", "w") as f:
-    f.write("%s\n%s\n%d\n" % (os.getcwd(), "|".join(sys.argv[1:]), len(got)))
-with open("JWC_TEMP.TXT", "wb") as f:
-    f.write(b" 0 0 10 0 \r\n 10 0 12 0 \r\n 12 0 20 0 \r\n")
-sys.stdout.write("to the console\n")
-sys.exit(int(os.environ.get("STAND_IN_STATUS", "0")))
-'''
-
-
 class AroundAnyProgram(unittest.TestCase):
     def test_folder_options_launcher_and_status(self):
         with tempfile.TemporaryDirectory() as tmp:
             program = os.path.join(tmp, "stand_in.py")
-            with open(program, "w") as f:
-                f.write(STAND_IN)
+            commands.write_stand_in(program)
             selection = os.path.join(tmp, "sel.txt")
             with open(selection, "wb") as f:
                 f.write(b" 0 0 10 0\r\n 20 0 12 0\r\n")
