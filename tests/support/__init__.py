@@ -5,6 +5,8 @@ Run every program from the repository's top folder as a module
 this package is found without any change to the import path.
 
   names      the file names and the messages and statuses of a failed run
+             (read from failure_messages.txt, which the fuzz target reads
+             too)
   options    the command line as segchain reads it: the test level and the
              marker mode
   scratch    writing files into an empty folder, running a command there,
