@@ -7,8 +7,8 @@ its summary and the file it reads back, and against a small stand-in
 program for what the host does around any program: the scratch folder, the
 options, the launcher and the exit status. The support package's readings
 of what segchain does, which the stand-in and the other tests take for
-granted (the bridging segments, the attributes, the command line), are
-checked against segchain here too.
+granted (the bridging segments, the attributes, the polyline block, the
+command line), are checked against segchain here too.
 """
 
 import os
