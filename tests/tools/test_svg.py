@@ -463,11 +463,6 @@ def near(pixel, colour, tolerance=40):
     return all(abs(p - t) <= tolerance for p, t in zip(pixel, target))
 
 
-def near(pixel, colour, tolerance=40):
-    target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
-    return all(abs(p - t) <= tolerance for p, t in zip(pixel, target))
-
-
 def blend(colour, opacity):
     """colour laid over white at that opacity, as #rrggbb."""
     rgb = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
