@@ -77,9 +77,15 @@ bool PointGroups::meet(Point a, Point b) const {
 int PointGroups::find(Point p) const {
   if (!finite(p)) return kNone;
   if (tolerance_ == 0) {
-    for (uint64_t i = slot_of_point(p);; i = (i + 1) & mask_) {
+    const int64_t kx = format::written_key(p.x), ky = format::written_key(p.y);
+    for (uint64_t i = mix(uint64_t(kx), uint64_t(ky)) & mask_;; i = (i + 1) & mask_) {
       const int g = slots_[i];
-      if (g == kNone || written_alike(points_[g], p)) return g;
+      if (g == kNone) return kNone;
+      // Most ends that meet are the same number, read from the same text.
+      const Point q = points_[g];
+      if ((q.x == p.x && q.y == p.y) ||
+          (format::written_key(q.x) == kx && format::written_key(q.y) == ky))
+        return g;
     }
   }
   // The first group of the file that `p` meets lies in its cell of the

@@ -26,12 +26,13 @@ Walk walk(const Trails& trails, int t, bool turned, int first_step) {
 
 }  // namespace
 
-RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena)
+RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena, int kicks)
     : out_(out),
       options_(options),
       arena_(arena),
       segments_(arena.take<KeptSegment>(kLineLimit)),
-      groups_(arena, 2 * int(kLineLimit), options.tolerance) {}
+      groups_(arena, 2 * int(kLineLimit), options.tolerance),
+      kicks_(kicks) {}
 
 bool RouteChain::add(const Segment& segment, int polyline_block) {
   int a, b;
@@ -53,7 +54,7 @@ void RouteChain::finish() {
     if (options_.joining() == Joining::touching_only) {
       write_chains(trails);
     } else {
-      Tour tour(arena_, trails, groups_, options_.closed);
+      Tour tour(arena_, trails, groups_, options_.closed, kicks_);
       write_route(trails, tour);
     }
   }

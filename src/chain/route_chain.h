@@ -37,7 +37,9 @@ class Tour;
 
 class RouteChain : public Chain {
  public:
-  RouteChain(SegmentSink& out, const Options& options, Arena& arena);
+  // `kicks`: the effort of the tour (chain/tour.h); a run leaves it to
+  // the tour, the benchmark asks for a long optimisation to compare with.
+  RouteChain(SegmentSink& out, const Options& options, Arena& arena, int kicks = -1);
 
   bool add(const Segment& segment, int polyline_block) override;
   void finish() override;
@@ -62,6 +64,7 @@ class RouteChain : public Chain {
   Arena& arena_;
   KeptSegment* segments_;
   PointGroups groups_;
+  const int kicks_;
   int count_ = 0;
   int records_written_ = 0;
   int chains_ = 0;

@@ -23,7 +23,7 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
 
   // About two items a cell; no side of the grid longer than the number of
   // cells wanted, however flat the drawing.
-  const double wanted = in_grid_ > 2 ? double(in_grid_ / 2) : 1.0;
+  const double wanted = in_grid_ > 2 ? double(2 * in_grid_) : 1.0;
   const double w = max_x - min_x_, h = max_y - min_y_;
   if (std::isfinite(w) && std::isfinite(h) && (w > 0 || h > 0)) {
     const double cell = std::fmax(std::sqrt(w * h / wanted), std::fmax(w, h) / wanted);
@@ -69,6 +69,13 @@ int SpatialGrid::last_ring(int cx, int cy) const {
   if (cy > r) r = cy;
   if (rows_ - 1 - cy > r) r = rows_ - 1 - cy;
   return r;
+}
+
+double SpatialGrid::margin_in_cell(Point q, int cx, int cy) const {
+  const double left = q.x - (min_x_ + double(cx) * cell_);
+  const double below = q.y - (min_y_ + double(cy) * cell_);
+  const double m = std::fmin(std::fmin(left, cell_ - left), std::fmin(below, cell_ - below));
+  return m > 0 ? m : 0;
 }
 
 int SpatialGrid::keep(Found* best, int n, int k, Found f) {

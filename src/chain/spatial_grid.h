@@ -34,10 +34,12 @@ class SpatialGrid {
   static constexpr int kMostK = 16;
 
   // The `k` nearest items to `q` for which `wanted(item)` holds, nearest
-  // first, into `out`; returns how many there are (fewer than `k` only
-  // where the grid holds fewer).
+  // first, into `out`; returns how many there are: fewer than `k` where
+  // the grid holds fewer, or where `most_looked_at` items were looked at
+  // before k were found.
   template <typename Wanted>
-  int nearest_k(Point q, int k, int* out, const Wanted& wanted) const;
+  int nearest_k(Point q, int k, int* out, const Wanted& wanted,
+                int most_looked_at = 1 << 30) const;
 
  private:
   struct Found {
@@ -54,6 +56,9 @@ class SpatialGrid {
   void ring(int cx, int cy, int r, const Look& look) const;
   // The ring beyond which no cell of the grid lies.
   int last_ring(int cx, int cy) const;
+  // How far q lies inside the border of its cell (cx, cy), at the least;
+  // 0 where it lies outside the grid.
+  double margin_in_cell(Point q, int cx, int cy) const;
   static bool finite(Point p);
   // Insertion into a list of the k best so far.
   static int keep(Found* best, int n, int k, Found f);
@@ -90,6 +95,7 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
   Found best{0, kNone};
   if (in_grid_ == 0 || !finite(q)) return kNone;
   const int cx = column(q.x), cy = row(q.y);
+  const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
     ring(cx, cy, r, [&](int item) {
@@ -98,8 +104,9 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
       const Found f{squared_distance(q, at(item)), item};
       if (best.item == kNone || f.before(best)) best = f;
     });
-    // Items of the next rings lie at least r cells away.
-    const double reach = double(r) * cell_;
+    // Items of the next rings lie at least r cells away, and beyond the
+    // border of q's own cell.
+    const double reach = double(r) * cell_ + margin;
     if (best.item != kNone && best.d < reach * reach) break;
     if (looked_at >= most_looked_at) break;
   }
@@ -107,18 +114,23 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
 }
 
 template <typename Wanted>
-int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted) const {
+int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
+                           int most_looked_at) const {
   Found best[kMostK];
   if (k > kMostK) k = kMostK;
   int n = 0;
-  if (in_grid_ == 0 || !finite(q)) return 0;
+  if (k <= 0 || in_grid_ == 0 || !finite(q)) return 0;
   const int cx = column(q.x), cy = row(q.y);
+  const double margin = margin_in_cell(q, cx, cy);
+  int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
     ring(cx, cy, r, [&](int item) {
+      ++looked_at;
       if (wanted(item)) n = keep(best, n, k, Found{squared_distance(q, at(item)), item});
     });
-    const double reach = double(r) * cell_;
+    const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;
+    if (looked_at >= most_looked_at) break;
   }
   for (int i = 0; i < n; ++i) out[i] = best[i].item;
   return n;

@@ -18,6 +18,8 @@ constexpr int kMostNeighbours = 10;
 // Bridges tried from each end, nearest first, when the pieces are first
 // joined greedily.
 constexpr int kGreedyCandidates = 5;
+// Rounds of greedy joining between the runs of pieces, at most.
+constexpr int kGreedyRounds = 6;
 // How many free ends the joining of greedy runs looks at around each.
 constexpr int kJoinLookedAt = 256;
 // The longest run of pieces that the short Or-opt move carries.
@@ -28,9 +30,15 @@ constexpr int kLongestTurn = 50000;
 constexpr int kLongestTurnAfterKick = 1000;
 // Improving moves, at most, per piece end in one search.
 constexpr int kMovesPerEnd = 40;
-// Double bridges tried when the caller leaves it to the tour: so many per
-// piece, and no more than the most.
-constexpr int kKicksPerPiece = 8;
+// Where the caller leaves the effort to the tour, the moves are tried from
+// so many piece ends in all, the first search's included: 30 000, and 200
+// more for each piece that a route has fewer than 1 000. Double bridges
+// follow the first search until the count is reached, so a large route,
+// whose first search takes about as many, gets few, and a small one gets
+// thousands; but no more double bridges than the most.
+constexpr long kSearchTries = 30000;
+constexpr long kTriesPerPieceBelow = 200;
+constexpr int kFewPieces = 1000;
 constexpr int kMostKicks = 20000;
 // Pieces that each of the two swapped runs may hold.
 constexpr int kKickSpan = 24;
@@ -114,6 +122,7 @@ class Cycle {
   bool two_opt(int a, int b, int c, int d, bool forward);
   void move_run(int p, int s1, int s2, int n, int a, int b, bool keep_way, bool forward);
   double try_two_opt(int t1, int t2, int c, double g1, double d1, bool forward);
+  double try_two_opt_turning(int t1, int t2, int c, double g1, double d1, bool forward);
   double try_short_run(int t1, int t2, int c, double g1, double d1, bool forward);
   double improve_from(int t1);
   double search(int most_moves);
@@ -136,6 +145,7 @@ class Cycle {
   int* queue_ = nullptr;
   unsigned char* queued_ = nullptr;
   int queue_head_ = 0, queued_count_ = 0;
+  long tries_ = 0;  // piece ends the moves were tried from
   // The turns made since a double bridge, to take back.
   struct Turn {
     int from, length;
@@ -176,7 +186,7 @@ void Cycle::place(int slot, int k, bool turned) {
 // The best order of a few pieces, over every subset of them: the shortest
 // path through the pieces in each subset to each piece, walked either way.
 // A round trip starts with piece 0 as it runs.
-void Cycle::start_in_best_order(Arena& arena) {
+[[gnu::noinline]] void Cycle::start_in_best_order(Arena& arena) {
   const std::size_t mark = arena.mark();
   const int n = pieces_;
   const bool round = cycle_ == pieces_;
@@ -230,7 +240,7 @@ void Cycle::start_in_best_order(Arena& arena) {
 
 // Each node's nearest ends of other pieces. As many as fit in the memory
 // left beside what the search needs after them.
-void Cycle::find_neighbours(Arena& arena) {
+[[gnu::noinline]] void Cycle::find_neighbours(Arena& arena) {
   const std::size_t search_needs =
       std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 4096;
   const std::size_t grid_needs = std::size_t(nodes_) * 2 * sizeof(int) + 4096;
@@ -259,10 +269,12 @@ void Cycle::find_neighbours(Arena& arena) {
 
 // The pieces joined greedily: of the bridges between each end and its
 // nearest other ends, the shortest first, each taken where both its ends
-// are still free and it closes no loop; the runs of pieces so made are
-// then joined, each to the nearest free end of another run. An open route
-// is cut at its longest bridge, where the piece that stands nowhere goes.
-void Cycle::start_greedily(Arena& arena) {
+// are still free and it closes no loop. Rounds follow on the runs of
+// pieces so made, between the free ends at their ends, until one run is
+// left or a round joins none; then what is left is joined, each run to
+// the nearest free end of another. An open route is cut at its longest
+// bridge, where the piece that stands nowhere goes.
+[[gnu::noinline]] void Cycle::start_greedily(Arena& arena) {
   const std::size_t mark = arena.mark();
   const int ends = 2 * pieces_;
   int* partner = arena.take<int>(std::size_t(ends));  // across the bridge; -1 while free
@@ -273,32 +285,52 @@ void Cycle::start_greedily(Arena& arena) {
     while (run_of[k] != k) k = run_of[k] = run_of[run_of[k]];
     return k;
   };
-  const int per = std::min(kGreedyCandidates, neighbour_count_);
-  uint64_t* keyed = arena.take<uint64_t>(std::size_t(ends) * std::size_t(per));
-  int candidates = 0;
-  for (int u = 0; u < ends; ++u) {
-    const int* near = neighbours(u);
-    for (int j = 0; j < per && near[j] >= 0; ++j) {
-      const int v = near[j];
-      bool twice = false;  // the same bridge, seen from v first
-      for (int i = 0; i < per && v < u; ++i) twice = twice || neighbours(v)[i] == u;
-      if (twice) continue;
-      // The bits of a squared length keep their order; cut to 44 bits,
-      // they leave room for the candidate's number, which decides ties.
+  int runs = pieces_;
+  // Takes the candidates (u, v) that `each(add)` gives, shortest first.
+  // Each key is the bits of the squared length, which keep their order,
+  // cut to 44 bits, and the candidate's number, which decides ties.
+  auto take_shortest = [&](std::size_t most, auto each, auto pair_of) {
+    const std::size_t round_mark = arena.mark();
+    uint64_t* keyed = arena.take<uint64_t>(most + 1);
+    std::size_t count = 0;
+    each([&](int u, int v, uint64_t number) {
       uint64_t bits;
       const double d = squared_distance(points_.point(group_[u]), points_.point(group_[v]));
       std::memcpy(&bits, &d, sizeof bits);
-      keyed[candidates++] = (bits >> 20 << 20) | uint64_t(u * per + j);
+      keyed[count++] = (bits >> 20 << 20) | number;
+    });
+    std::sort(keyed, keyed + count);
+    int joined = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      int u, v;
+      pair_of(keyed[i] & ((1u << 20) - 1), &u, &v);
+      if (partner[u] >= 0 || partner[v] >= 0 || run(piece(u)) == run(piece(v))) continue;
+      partner[u] = v, partner[v] = u;
+      run_of[run(piece(u))] = run(piece(v));
+      ++joined;
     }
-  }
-  std::sort(keyed, keyed + candidates);
-  for (int i = 0; i < candidates; ++i) {
-    const int c = int(keyed[i] & ((1u << 20) - 1));
-    const int u = c / per, v = neighbours(u)[c % per];
-    if (partner[u] >= 0 || partner[v] >= 0 || run(piece(u)) == run(piece(v))) continue;
-    partner[u] = v, partner[v] = u;
-    run_of[run(piece(u))] = run(piece(v));
-  }
+    arena.release(round_mark);
+    return joined;
+  };
+
+  const int per = std::min(kGreedyCandidates, neighbour_count_);
+  runs -= take_shortest(
+      std::size_t(ends) * std::size_t(per),
+      [&](auto add) {
+        for (int u = 0; u < ends; ++u) {
+          const int* near = neighbours(u);
+          for (int j = 0; j < per && near[j] >= 0; ++j) {
+            const int v = near[j];
+            bool twice = false;  // the same bridge, seen from v first
+            for (int i = 0; i < per && v < u; ++i) twice = twice || neighbours(v)[i] == u;
+            if (!twice) add(u, v, uint64_t(u * per + j));
+          }
+        }
+      },
+      [&](uint64_t c, int* u, int* v) {
+        *u = int(c) / per;
+        *v = neighbours(*u)[int(c) % per];
+      });
 
   // The runs' free ends, each with the free end at the other end of its run.
   int* free_ends = arena.take<int>(std::size_t(ends));
@@ -306,21 +338,50 @@ void Cycle::start_greedily(Arena& arena) {
   int* free_groups = arena.take<int>(std::size_t(ends));
   int* item_of = arena.take<int>(std::size_t(ends));  // a free end's place in free_ends
   int count = 0;
-  for (int u = 0; u < ends; ++u) other_end[u] = -1;
-  for (int u = 0; u < ends; ++u) {
-    if (partner[u] >= 0 || other_end[u] >= 0) continue;
-    int w = u ^ 1;
-    while (partner[w] >= 0) w = partner[w] ^ 1;
-    other_end[u] = w, other_end[w] = u;
-    free_ends[count++] = u;
-    free_ends[count++] = w;
+  auto find_free_ends = [&] {
+    count = 0;
+    for (int u = 0; u < ends; ++u) other_end[u] = -1;
+    for (int u = 0; u < ends; ++u) {
+      if (partner[u] >= 0 || other_end[u] >= 0) continue;
+      int w = u ^ 1;
+      while (partner[w] >= 0) w = partner[w] ^ 1;
+      other_end[u] = w, other_end[w] = u;
+      free_ends[count++] = u;
+      free_ends[count++] = w;
+    }
+    for (int i = 0; i < count; ++i) free_groups[i] = group_[free_ends[i]], item_of[free_ends[i]] = i;
+  };
+
+  for (int round = 0; round < kGreedyRounds && runs > 1; ++round) {
+    find_free_ends();
+    const std::size_t round_mark = arena.mark();
+    const SpatialGrid grid(arena, points_.all(), free_groups, count);
+    int* near = arena.take<int>(std::size_t(count) * kGreedyCandidates + 1);
+    const int joined = take_shortest(
+        std::size_t(count) * kGreedyCandidates,
+        [&](auto add) {
+          for (int i = 0; i < count; ++i) {
+            const int u = free_ends[i];
+            int* out = near + std::size_t(i) * kGreedyCandidates;
+            const int found = grid.nearest_k(
+                points_.point(group_[u]), kGreedyCandidates, out,
+                [&](int j) { return run(piece(free_ends[j])) != run(piece(u)); }, kJoinLookedAt);
+            for (int j = 0; j < found; ++j)
+              add(u, free_ends[out[j]], uint64_t(i * kGreedyCandidates + j));
+          }
+        },
+        [&](uint64_t c, int* u, int* v) {
+          *u = free_ends[int(c) / kGreedyCandidates];
+          *v = free_ends[near[int(c)]];
+        });
+    arena.release(round_mark);
+    runs -= joined;
+    if (joined == 0) break;
   }
+
+  find_free_ends();
   unsigned char* joined = arena.take<unsigned char>(std::size_t(count) + 1);
-  for (int i = 0; i < count; ++i) {
-    free_groups[i] = group_[free_ends[i]];
-    item_of[free_ends[i]] = i;
-    joined[i] = 0;
-  }
+  for (int i = 0; i < count; ++i) joined[i] = 0;
   const SpatialGrid grid(arena, points_.all(), free_groups, count);
   const int first = free_ends[0];
   int at = other_end[first];
@@ -419,28 +480,38 @@ double Cycle::try_two_opt(int t1, int t2, int c, double g1, double d1, bool forw
   return removed - added;
 }
 
+// 2-opt through an entry: where c's bridge runs the other way, c's piece
+// is turned where it stands and the run from t2 to it is turned round:
+// t1 t2 .. p [c c'] n  ->  t1 [c c'] p .. t2 n.
+double Cycle::try_two_opt_turning(int t1, int t2, int c, double g1, double d1, bool forward) {
+  const int p = before(c, forward), c2 = after(c, forward), n = after(c2, forward);
+  if (c == t2 || n == t1 || turn_length(t2, c2, forward) > longest_turn_) return 0;
+  const double added = d1 + cost(c2, p) + cost(t2, n);
+  const double removed = g1 + cost(p, c) + cost(c2, n);
+  if (!saves(removed, added)) return 0;
+  forward = two_opt(p, c, c2, n, forward);  // c's piece turned: .. p [c' c] n
+  two_opt(t1, t2, c, n, forward);
+  push(t1), push(t2), push(c), push(c2), push(p), push(n);
+  return removed - added;
+}
+
 // Or-opt: a run of up to three pieces with c at one end moves in between
 // t1 and t2, c next to t1. Where c is an exit (its bridge runs the same
 // way as t1's) the run lies before it and goes in turned; where it is an
 // entry, the run lies after it and goes in as it is.
 double Cycle::try_short_run(int t1, int t2, int c, double g1, double d1, bool forward) {
   const bool c_exit = bool(pos_[c] & 1) == forward;
+  // The run s1..s2 (in the direction) grows away from c, a piece at a time.
+  int s1 = c, s2 = c;
+  int& far = c_exit ? s1 : s2;
+  auto step = [&] { far = c_exit ? before(far, forward) : after(far, forward); };
   for (int run = 1; run <= kLongestRun && run + 2 <= cycle_; ++run) {
-    int s1 = c, s2 = c;  // the run's first and last end, in the direction
-    for (int k = 1; k < 2 * run; ++k) {
-      if (c_exit)
-        s1 = before(s1, forward);
-      else
-        s2 = after(s2, forward);
-    }
-    for (int x = s1;; x = after(x, forward)) {
-      if (piece(x) == piece(t1) || piece(x) == piece(t2)) return 0;
-      if (x == s2) break;
-    }
+    if (run > 1) step();  // into the next piece
+    step();               // to that piece's other end
+    if (piece(far) == piece(t1) || piece(far) == piece(t2)) return 0;
     if (turn_length(s1, t1, forward) > longest_turn_) return 0;
     const int p = before(s1, forward), n = after(s2, forward);
-    const int e = c_exit ? s1 : s2;  // the run's other end, next to t2
-    const double added = cost(p, n) + d1 + cost(e, t2);
+    const double added = cost(p, n) + d1 + cost(far, t2);
     const double removed = cost(p, s1) + cost(s2, n) + g1;
     if (saves(removed, added)) {
       move_run(p, s1, s2, n, t1, t2, !c_exit, forward);
@@ -474,7 +545,8 @@ double Cycle::improve_from(int t1) {
     }
     if (piece(c) == piece(t1)) continue;
     const bool c_exit = bool(pos_[c] & 1) == forward;
-    double saved = c_exit ? try_two_opt(t1, t2, c, g1, d1, forward) : 0;
+    double saved = c_exit ? try_two_opt(t1, t2, c, g1, d1, forward)
+                          : try_two_opt_turning(t1, t2, c, g1, d1, forward);
     if (saved == 0) saved = try_short_run(t1, t2, c, g1, d1, forward);
     if (saved > 0) return saved;
   }
@@ -492,6 +564,7 @@ double Cycle::search(int most_moves) {
     --queued_count_;
     queued_[t1] = 0;
     if (moves >= most_moves) continue;
+    ++tries_;
     const double s = improve_from(t1);
     if (s > 0) {
       saved += s;
@@ -539,9 +612,10 @@ bool Cycle::rotate_closed_pieces() {
 // which no 2-opt or Or-opt move undoes), searches from the ends touched,
 // and keeps the result only where it is shorter than before.
 void Cycle::kick_and_search(Random& random) {
-  const int run1 = 1 + int(random.next(kKickSpan)), run2 = 1 + int(random.next(kKickSpan));
+  const int span = std::min(kKickSpan, (cycle_ - 2) / 2);
+  if (span < 1) return;
+  const int run1 = 1 + int(random.next(uint32_t(span))), run2 = 1 + int(random.next(uint32_t(span)));
   const int slot = int(random.next(uint32_t(cycle_)));
-  if (run1 + run2 + 2 > cycle_) return;
   auto node_at = [&](int place) { return tour_[place % nodes_]; };
   const int a = node_at(2 * slot + 1), b1 = node_at(2 * slot + 2);
   const int b2 = node_at(2 * (slot + run1) + 1), c1 = node_at(2 * (slot + run1) + 2);
@@ -579,10 +653,14 @@ void Cycle::optimise(Arena& arena, int kicks) {
   for (int place = 0; place < nodes_; ++place) push(tour_[place]);
   search(kMovesPerEnd * nodes_);
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
-  if (kicks < 0) kicks = std::min(kMostKicks, kKicksPerPiece * pieces_);
   Random random;
   longest_turn_ = kLongestTurnAfterKick;
-  for (int i = 0; i < kicks; ++i) kick_and_search(random);
+  if (kicks < 0) {
+    const long tries = kSearchTries + kTriesPerPieceBelow * std::max(0, kFewPieces - pieces_);
+    for (int i = 0; i < kMostKicks && tries_ < tries; ++i) kick_and_search(random);
+  } else {
+    for (int i = 0; i < kicks; ++i) kick_and_search(random);
+  }
   longest_turn_ = kLongestTurn;
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
 }

@@ -1,11 +1,17 @@
 #include "chain/trails.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "chain/spatial_grid.h"
 
 namespace {
 
-// How many odd points the pairing looks at around each before it takes
-// the next unpaired one of the group in the file's order.
+// The pairs of odd points tried, from each, nearest first.
+constexpr int kPairCandidates = 4;
+// How many odd points the pairing of a point left over looks at around it
+// before it takes the next unpaired one of its group in the file's order.
 constexpr int kPairingLookedAt = 64;
 
 }  // namespace
@@ -85,9 +91,13 @@ void Trails::make_groups(Arena& arena, int points, int* group_of) {
   arena.release(mark);
 }
 
-// Pairs the points of each group at which an odd number of edges end:
-// each with the nearest unpaired one of its group, in the order of the
-// grid's cells, so that neighbours pair; where none is near, with the next
+// Pairs the points of each group at which an odd number of edges end.
+// Each pair stands next to each other in the group's circuit, so the two
+// points end two different trails, and the route may bridge them: near
+// points are paired first. A group with two odd points pairs them; in the
+// others, of the pairs between each point and its nearest odd points of
+// the same group the shortest are taken first; a point left over pairs
+// with the nearest unpaired one of its group, or else with the next
 // unpaired one of its group in the file's order. Gives the number of pairs.
 int Trails::pair_odd_points(Arena& arena, const PointGroups& points, const int* group_of,
                             int* paired_from, int* paired_to) {
@@ -112,30 +122,72 @@ int Trails::pair_odd_points(Arena& arena, const PointGroups& points, const int* 
   for (int g = 0; g < group_count_; ++g) next_unpaired[g] = start[g];
   for (int k = 0; k < odd_count; ++k) items[next_unpaired[group_of[odd[k]]]++] = k;
   for (int g = 0; g < group_count_; ++g) next_unpaired[g] = start[g];
+  auto odd_in_group = [&](int g) { return start[g + 1] - start[g]; };
 
   unsigned char* paired = arena.take<unsigned char>(std::size_t(odd_count) + 1);
   for (int k = 0; k < odd_count; ++k) paired[k] = 0;
-  const SpatialGrid grid(arena, points.all(), odd, odd_count);
-
   int pairs = 0;
-  auto pair_up = [&](int v) {
-    if (paired[v]) return;
-    const int g = group_of[odd[v]];
-    int w = grid.nearest(
-        points.point(odd[v]),
-        [&](int u) { return u != v && !paired[u] && group_of[odd[u]] == g; }, kPairingLookedAt);
-    if (w == SpatialGrid::kNone) {
-      int& k = next_unpaired[g];
-      while (paired[items[k]] || items[k] == v) ++k;
-      w = items[k];
-    }
+  auto pair = [&](int v, int w) {
     paired[v] = paired[w] = 1;
     paired_from[pairs] = odd[v];
     paired_to[pairs++] = odd[w];
   };
-  for (int k = 0; k < grid.size(); ++k) pair_up(grid.item_in_cell_order(k));
-  // Points that are not finite are not in the grid.
-  for (int k = 0; k < odd_count; ++k) pair_up(k);
+  for (int g = 0; g < group_count_; ++g)
+    if (odd_in_group(g) == 2) pair(items[start[g]], items[start[g] + 1]);
+
+  // The odd points of the groups with more than two, in a grid.
+  int* placed = arena.take<int>(std::size_t(odd_count) + 1);
+  int many = 0;
+  for (int k = 0; k < odd_count; ++k) {
+    placed[k] = paired[k] ? SpatialGrid::kNoPoint : odd[k];
+    many += !paired[k];
+  }
+  const SpatialGrid grid(arena, points.all(), placed, odd_count);
+  auto same_group = [&](int v) {
+    return [&, v](int u) { return u != v && group_of[odd[u]] == group_of[odd[v]]; };
+  };
+
+  // Shortest first, as many candidates as the memory left holds: each is
+  // its squared length cut to the top 34 bits, which keep their order, and
+  // its two points, 17 bits each (the odd points are fewer than 2^17; the
+  // line limit allows at most 100 000 points).
+  const std::size_t room = (arena.size() - arena.mark()) / sizeof(uint64_t);
+  const int per = int(std::min<std::size_t>(kPairCandidates, many > 0 ? room / std::size_t(many) : 0));
+  if (per > 0 && odd_count < (1 << 17)) {
+    uint64_t* keyed = arena.take<uint64_t>(std::size_t(many) * std::size_t(per));
+    int candidates = 0;
+    int near[kPairCandidates];
+    for (int v = 0; v < odd_count; ++v) {
+      if (paired[v] || placed[v] == SpatialGrid::kNoPoint) continue;
+      const Point at = points.point(odd[v]);
+      const int others = odd_in_group(group_of[odd[v]]) - 1;
+      const int found = grid.nearest_k(at, std::min(per, others), near, same_group(v),
+                                       kPairingLookedAt);
+      for (int j = 0; j < found; ++j) {
+        const double d = squared_distance(at, points.point(odd[near[j]]));
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        keyed[candidates++] = (bits >> 30 << 34) | uint64_t(v) << 17 | uint64_t(near[j]);
+      }
+    }
+    std::sort(keyed, keyed + candidates);
+    for (int i = 0; i < candidates; ++i) {
+      const int v = int(keyed[i] >> 17 & ((1u << 17) - 1)), w = int(keyed[i] & ((1u << 17) - 1));
+      if (!paired[v] && !paired[w]) pair(v, w);
+    }
+  }
+  for (int k = 0; k < odd_count; ++k) {
+    if (paired[k]) continue;
+    int w = grid.nearest(points.point(odd[k]),
+                         [&](int u) { return !paired[u] && same_group(k)(u); }, kPairingLookedAt);
+    if (w == SpatialGrid::kNone) {
+      // Points that are not finite are not in the grid.
+      int& next = next_unpaired[group_of[odd[k]]];
+      while (paired[items[next]] || items[next] == k) ++next;
+      w = items[next];
+    }
+    pair(k, w);
+  }
   arena.release(mark);
   return pairs;
 }
