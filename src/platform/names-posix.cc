@@ -28,4 +28,18 @@ bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap)
   return found;
 }
 
+bool other_exists(const char* wanted, const char* self) {
+  DIR* dir = opendir(".");
+  if (!dir) return false;
+  bool other = false;
+  while (const dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, self) != 0 && chars::equal_ignoring_case(e->d_name, wanted)) {
+      other = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return other;
+}
+
 }  // namespace names

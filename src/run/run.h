@@ -6,8 +6,9 @@
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kWorkFile = "JWC_TEMP.$$$";
 
-// The most lines an exchange file may have; a line of more than 253
-// characters counts as one for each piece of it.
+// The most lines an exchange file may have. What counts is the record
+// pieces that reading cuts (platform/textfile.h), so a line longer than a
+// piece counts once for each piece of it.
 constexpr unsigned kLineLimit = 50000;
 
 // Exit statuses.
