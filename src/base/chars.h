@@ -18,13 +18,6 @@ constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' +
 // one and leaves a small one as it is.
 constexpr bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
 
-// Whether two NUL-terminated texts are equal without regard to ASCII case.
-inline bool equal_ignoring_case(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (to_lower(*a) != to_lower(*b)) return false;
-  return *a == *b;
-}
-
 // Copies `text` to `out`, without a NUL; returns the end of what was written.
 inline char* put_text(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());

@@ -11,7 +11,8 @@ namespace names {
 constexpr std::size_t kNameMax = 256;
 
 // Finds the name under which `wanted` exists in the current directory,
-// whatever the case of its letters; an entry spelt exactly as `wanted` is
+// whatever the case of its letters (as the host's file system compares
+// names, in the characters of its code page); an entry spelt exactly as `wanted` is
 // preferred when several match. Writes the name found into `out`
 // (capacity `cap`) and returns true; returns false when none exists or the
 // name does not fit.

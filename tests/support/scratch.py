@@ -55,15 +55,19 @@ def prepare(folder, files=()):
 
 
 def put(folder, files):
-    """Writes the files (a mapping or (name, bytes) pairs) into `folder`."""
+    """Writes the files (a mapping or (name, bytes) pairs) into `folder`; a
+    name may lie in folders ("sub/name"), which are made where missing."""
     for name, data in (files.items() if hasattr(files, "items") else files):
-        with open(os.path.join(folder, name), "wb") as f:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(data)
 
 
 def files_left(folder):
     """Every entry of the folder by name: the bytes of a plain file, None
-    for a folder, a link or anything else."""
+    for a folder, a link or anything else; the entries of a folder in it
+    too, named "sub/name"."""
     left = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -72,6 +76,9 @@ def files_left(folder):
                 left[name] = f.read()
         else:
             left[name] = None
+            if os.path.isdir(path) and not os.path.islink(path):
+                for inner, data in files_left(path).items():
+                    left[name + "/" + inner] = data
     return left
 
 
@@ -108,7 +115,7 @@ def run_scratch(words, files=(), env=None, timeout=TIMEOUT_SECONDS, prefix="segc
     """Runs the command in a new temporary folder holding only `files` and
     the empty `folders`; the folder is removed afterwards."""
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:
-        put(folder, files)
         for name in folders:
-            os.mkdir(os.path.join(folder, name))
+            os.makedirs(os.path.join(folder, name))
+        put(folder, files)
         return run(folder, words, None, env, timeout)

@@ -152,6 +152,7 @@ def keep(dirname: str, case: Case, native: scratch.Outcome, win: scratch.Outcome
         os.makedirs(os.path.join(where, sub), exist_ok=True)
         for name, data in files.items():
             if data is not None:
+                os.makedirs(os.path.dirname(os.path.join(where, sub, name)), exist_ok=True)
                 with open(os.path.join(where, sub, name), "wb") as f:
                     f.write(data)
     for side, o in (("native", native), ("windows", win)):
