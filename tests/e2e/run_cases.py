@@ -273,24 +273,13 @@ def fold_crlf(data: bytes) -> bytes:
     return data.replace(b"\r\n", b"\n")
 
 
-def on_disk(text: str, names: str) -> str:
-    """A name or an argument as the str whose bytes (os.fsencode) the
-    program's side gets in the code set `names`."""
-    return os.fsdecode(text.encode(names))
-
-
-def from_disk(name: str, names: str) -> str:
-    """The text of a name found on the disk in the code set `names`."""
-    return os.fsencode(name).decode(names, errors="backslashreplace")
-
-
-def run_case(case: Case, command: list[str], env: dict[str, str], names: str = "cp932") -> Result:
+def run_case(case: Case, command: list[str], env: dict[str, str],
+             names: str = scratch.NATIVE_NAMES) -> Result:
     problems: list[str] = []
     try:
-        outcome = scratch.run_scratch(command + [on_disk(a, names) for a in case.args],
-                                      [(on_disk(n, names), data) for n, data in case.files], env,
-                                      prefix="segchain-e2e-",
-                                      folders=[on_disk(f, names) for f in case.folders])
+        outcome = scratch.run_scratch(command + [scratch.on_disk(a, names) for a in case.args],
+                                      case.files, env, prefix="segchain-e2e-",
+                                      folders=case.folders, names=names)
     except OSError as e:
         return Result(case.path, [f"    cannot start {command!r}: {e}"])
     if outcome.timed_out:
@@ -306,7 +295,7 @@ def run_case(case: Case, command: list[str], env: dict[str, str], names: str = "
         if expected != got:
             problems.append(f"    {label} differs:\n" + console_diff(label, expected, got))
 
-    left = {from_disk(name, names): data for name, data in outcome.files.items()}
+    left = outcome.files
     for name, expected in case.expect_files.items():
         if name not in left:
             problems.append(f"    file {name!r}: expected, but not in the folder")
@@ -330,7 +319,8 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--program", required=True, help="the program to run")
     parser.add_argument("--launcher", default="",
                         help='words put before the program, e.g. "/usr/lib/wine/wine64"')
-    parser.add_argument("--names", choices=("cp932", "utf-8"), default="cp932",
+    parser.add_argument("--names", choices=(scratch.NATIVE_NAMES, scratch.WINE_NAMES),
+                        default=scratch.NATIVE_NAMES,
                         help="the code set of names and arguments on the program's side: "
                              "cp932 for the Linux build (the default), utf-8 for wine")
     parser.add_argument("--filter", default="", help="run only cases whose path holds this text")
