@@ -1,5 +1,6 @@
-// Bytes of text: the exchange file's records, names and arguments are
-// compared as bytes, and only the ASCII letters have a case.
+// Bytes of text: the exchange file's records and the options are compared
+// as bytes, and only the ASCII letters have a case there. (File names are
+// compared as the host's file system compares them: platform/names.h.)
 #pragma once
 
 #include <cstring>
@@ -9,9 +10,6 @@ namespace chars {
 
 // A to Z become a to z; every other byte stays as it is.
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// a to z become A to Z; every other byte stays as it is.
-constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Whether `c` is the letter `lower_case` (a to z) in either case. Setting
 // the bit that tells the cases apart turns a capital letter into its small

@@ -216,7 +216,8 @@ bool expand(const char* arg, void (*fn)(const char*, void*), void* ctx) {
   const char* const pattern = arg + parts.folder;
   const char* const pattern_end = pattern + parts.pattern;
   std::memcpy(g_word, arg, parts.folder);
-  const char* folder = g_folder[0] != '\0' ? g_folder : ".";  // "" for the current one
+  // A folder part that reads as no folder ("./", "x/../") is the current one.
+  const char* folder = g_folder[0] != '\0' ? g_folder : ".";
   bool any = false;
   g_after[0] = '\0';
   for (;;) {
