@@ -20,10 +20,9 @@
 
 namespace {
 
-// Room for a file name of the current directory.
-constexpr std::size_t kNameMax = 256;
-
-// Failures are reported on standard error with the file's name.
+// Failures are reported on standard error with the file's name. The
+// exchange file is named JWC_TEMP.TXT there whatever the case of the name
+// it has, as the host and the users know it.
 void report(std::string_view message, const char* name) {
   console::err(console::Line(message).text(name).done());
 }
@@ -44,13 +43,16 @@ Options read_arguments(int argc, char** argv) {
 }
 
 // Finds the exchange file whatever the case of its name, as the host's
-// file system does, and gives it its name in upper case in one renaming:
-// at no moment, in a killed run too, is the host's content under another
-// name. Where the renaming cannot take place the run goes on under the
-// name that the file has. Writes the name to use into `name`.
-void name_exchange_file(char (&name)[kNameMax]) {
+// file system does, and gives it its name in upper case. disk::rename does
+// that in one renaming, so that at no moment, in a killed run too, is the
+// host's content under another name; only a file system that keeps case
+// but reports a change of case done without making it takes two. Where
+// the renaming cannot take place (the file held past the waits, another
+// entry bearing the name in another case) the run goes on under the name
+// that the file has. Writes the name to use into `name`.
+void name_exchange_file(char (&name)[names::kNameMax]) {
   std::strcpy(name, kExchangeFile);
-  char found[kNameMax];
+  char found[names::kNameMax];
   if (!names::find(kExchangeFile, found, sizeof found)) return;
   if (std::strcmp(found, kExchangeFile) == 0) return;
   if (!disk::rename(found, kExchangeFile)) std::strcpy(name, found);
@@ -73,7 +75,7 @@ Count counting_copy(const char* exchange) {
   static text::Reader in;
   static text::Writer out;
   if (!text::open(in, exchange)) {
-    cannot_open(exchange);
+    cannot_open(kExchangeFile);
     return {kExitCopyFailed, 0, false};
   }
   if (!text::open(out, kWorkFile)) {
@@ -85,7 +87,7 @@ Count counting_copy(const char* exchange) {
   const bool written = text::close(out, false);
   text::close(in);
   if (copy.read_failed) {
-    cannot_read(exchange);
+    cannot_read(kExchangeFile);
     return {kExitFailed, copy.pieces, copy.over_limit};
   }
   if (!written) {
@@ -128,7 +130,7 @@ int write_back(Output& out, const Options& options, const char* exchange) {
     return kExitFailed;
   }
   if (options.writes_back() && !disk::replace(kWorkFile, exchange)) {
-    cannot_write(exchange);
+    cannot_write(kExchangeFile);
     return kExitCopyFailed;
   }
   return kExitOk;
@@ -147,7 +149,7 @@ int join(Chain& chain, Output& out, const Options& options, const char* exchange
     read = reader.read_all();
     reader.close();
     if (!read) {
-      cannot_read(exchange);
+      cannot_read(kExchangeFile);
       out.close(false);
       return kExitFailed;
     }
@@ -155,7 +157,7 @@ int join(Chain& chain, Output& out, const Options& options, const char* exchange
     if (reader.holds_back()) read = reader.open(exchange);
   }
   if (!read) {
-    cannot_open(exchange);
+    cannot_open(kExchangeFile);
     out.close(false);
     return kExitFailed;
   }
@@ -163,7 +165,7 @@ int join(Chain& chain, Output& out, const Options& options, const char* exchange
     read = reader.write_held_back();
     reader.close();
     if (!read) {
-      cannot_read(exchange);
+      cannot_read(kExchangeFile);
       out.close(false);
       return kExitFailed;
     }
@@ -194,7 +196,7 @@ int join(Output& out, const Options& options, const char* exchange, Attributes* 
 int run_main(int argc, char** argv) {
   const Options options = read_arguments(argc, argv);
 
-  char exchange[kNameMax];
+  char exchange[names::kNameMax];
   name_exchange_file(exchange);
 
   const Count count = counting_copy(exchange);

@@ -11,7 +11,14 @@ Usage (from the repository's top folder):
 
 The launcher words (split as a shell would) are put before the program, so
 that the same cases can run a Windows build under wine, e.g.
-  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe
+  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe --names utf-8
+
+File names and arguments are text; --names tells in which code set they
+reach the program's side: cp932 (the default) for the Linux build, which
+reads the bytes of its arguments and names in code page 932 as the host's
+platform does on a Japanese Windows; utf-8 for wine, which takes the names
+on the Linux disk and its own arguments in UTF-8 and hands them to the
+program in its code page (932 with LC_ALL=ja_JP.UTF-8).
 """
 
 from __future__ import annotations
@@ -96,11 +103,13 @@ def fold_crlf(data: bytes) -> bytes:
     return data.replace(b"\r\n", b"\n")
 
 
-def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
+def run_case(case: Case, command: list[str], env: dict[str, str],
+             names: str = scratch.NATIVE_NAMES) -> Result:
     problems: list[str] = []
     try:
-        outcome = scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-e2e-",
-                                      folders=case.folders)
+        outcome = scratch.run_scratch(command + [scratch.on_disk(a, names) for a in case.args],
+                                      case.files, env, prefix="segchain-e2e-",
+                                      folders=case.folders, names=names)
     except OSError as e:
         return Result(case.path, [f"    cannot start {command!r}: {e}"])
     if outcome.timed_out:
@@ -140,6 +149,10 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--program", required=True, help="the program to run")
     parser.add_argument("--launcher", default="",
                         help='words put before the program, e.g. "/usr/lib/wine/wine64"')
+    parser.add_argument("--names", choices=(scratch.NATIVE_NAMES, scratch.WINE_NAMES),
+                        default=scratch.NATIVE_NAMES,
+                        help="the code set of names and arguments on the program's side: "
+                             "cp932 for the Linux build (the default), utf-8 for wine")
     parser.add_argument("--filter", default="", help="run only cases whose path holds this text")
     parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="cases run at once")
     parser.add_argument("-v", "--verbose", action="store_true", help="name every case that passes")
@@ -167,7 +180,7 @@ def main(argv: list[str]) -> int:
 
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.j)) as pool:
-        futures = [pool.submit(run_case, c, command, env) for c in cases]
+        futures = [pool.submit(run_case, c, command, env, opts.names) for c in cases]
         for future in futures:
             result = future.result()
             if result.problems:

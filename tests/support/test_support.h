@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,6 +78,29 @@ class InScratchFolder : public ::testing::Test {
   std::string folder_;
   int home_ = -1;
 };
+
+// `text` converted by the C library's iconv from one code set to another
+// ("UTF-8", "CP932", "UTF-16LE", ...); "(no conversion)" where iconv
+// refuses some of it, as it refuses a code that the code set leaves
+// unassigned.
+inline std::string converted(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no conversion)";
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* put = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t done = ::iconv(cd, &in, &in_left, &put, &out_left);
+  ::iconv_close(cd);
+  if (done == std::size_t(-1) || in_left != 0) return "(no conversion)";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// A name or an argument written in UTF-8, as the bytes of code page 932
+// that the host's platform gives the program on a Japanese Windows.
+inline std::string cp932(const std::string& utf8) { return converted(utf8, "UTF-8", "CP932"); }
 
 // Opens `out` on a scratch file, lets `body` write through it, and returns
 // the bytes of the file.
