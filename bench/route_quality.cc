@@ -5,8 +5,9 @@
 //
 // Each exchange file is read as a run reads it, three times: joined in the
 // order of the file, by route with the run's own effort, and by route with
-// KICKS double bridges (default 200 per piece, at least 20 000); --own
-// sets the run's own to compare efforts. For each
+// KICKS double bridges (default 200 per piece, at least 50 000), from
+// three seeds other than the run's, the best of them; --own sets the run's
+// own to compare efforts. For each
 // a line gives the bridging segments, their total length (what the chain
 // writes less the segments it was given) and the CPU time that finishing
 // the chain took. The last line sums the files up: the route's length
@@ -98,13 +99,13 @@ Result file_order(const char* file, const Options& options) {
   return join(file, chain, out, options);
 }
 
-Result route(const char* file, const Options& options, int kicks) {
+Result route(const char* file, const Options& options, TourEffort effort) {
   Arena& arena = routing_arena();
   const std::size_t mark = arena.mark();
   Lengths out;
   Result r;
   {
-    RouteChain chain(out, options, arena, kicks);
+    RouteChain chain(out, options, arena, effort);
     r = join(file, chain, out, options);
   }
   arena.release(mark);
@@ -145,14 +146,19 @@ int main(int argc, char** argv) {
   for (int i = first; i < argc; ++i) {
     const char* file = argv[i];
     const Result f = file_order(file, in_file_order);
-    const Result r = route(file, options, own_kicks);
+    const Result r = route(file, options, TourEffort{own_kicks});
     if (!f.read || !r.read) {
       std::fprintf(stderr, "route_quality: cannot read %s\n", file);
       return 1;
     }
     const int pieces = r.records - r.segments + 1;
-    const int kicks = long_kicks >= 0 ? long_kicks : std::max(20000, 200 * pieces);
-    const Result l = route(file, options, kicks);
+    // The best of three long runs from other seeds.
+    const int kicks = long_kicks >= 0 ? long_kicks : std::max(50000, 200 * pieces);
+    Result l;
+    for (uint64_t seed : {7u, 77u, 777u}) {
+      const Result one = route(file, options, TourEffort{kicks, seed});
+      if (!l.read || one.bridges < l.bridges) l = one;
+    }
     const double vs_long = l.bridges > 0 ? r.bridges / l.bridges : 1.0;
     const double vs_file = f.bridges > 0 ? r.bridges / f.bridges : 1.0;
     over_long.push_back(vs_long);

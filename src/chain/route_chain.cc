@@ -6,7 +6,6 @@
 #include "base/console.h"
 #include "base/limits.h"
 #include "base/texts.h"
-#include "chain/tour.h"
 
 namespace {
 
@@ -26,13 +25,14 @@ Walk walk(const Trails& trails, int t, bool turned, int first_step) {
 
 }  // namespace
 
-RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena, int kicks)
+RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena,
+                       TourEffort effort)
     : out_(out),
       options_(options),
       arena_(arena),
       segments_(arena.take<KeptSegment>(kLineLimit)),
       groups_(arena, 2 * int(kLineLimit), options.tolerance),
-      kicks_(kicks) {}
+      effort_(effort) {}
 
 bool RouteChain::add(const Segment& segment, int polyline_block) {
   int a, b;
@@ -54,7 +54,7 @@ void RouteChain::finish() {
     if (options_.joining() == Joining::touching_only) {
       write_chains(trails);
     } else {
-      Tour tour(arena_, trails, groups_, options_.closed, kicks_);
+      Tour tour(arena_, trails, groups_, options_.closed, effort_);
       write_route(trails, tour);
     }
   }

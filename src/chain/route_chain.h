@@ -30,16 +30,16 @@
 #include "chain/arena.h"
 #include "chain/chain.h"
 #include "chain/point_groups.h"
+#include "chain/tour.h"
 #include "chain/trails.h"
 #include "output/segment_sink.h"
 
-class Tour;
-
 class RouteChain : public Chain {
  public:
-  // `kicks`: the effort of the tour (chain/tour.h); a run leaves it to
+  // `effort`: how hard the tour tries (chain/tour.h); a run leaves it to
   // the tour, the benchmark asks for a long optimisation to compare with.
-  RouteChain(SegmentSink& out, const Options& options, Arena& arena, int kicks = -1);
+  RouteChain(SegmentSink& out, const Options& options, Arena& arena,
+             TourEffort effort = TourEffort{});
 
   bool add(const Segment& segment, int polyline_block) override;
   void finish() override;
@@ -64,7 +64,7 @@ class RouteChain : public Chain {
   Arena& arena_;
   KeptSegment* segments_;
   PointGroups groups_;
-  const int kicks_;
+  const TourEffort effort_;
   int count_ = 0;
   int records_written_ = 0;
   int chains_ = 0;

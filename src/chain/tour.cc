@@ -31,12 +31,12 @@ constexpr int kLongestTurnAfterKick = 1000;
 // Improving moves, at most, per piece end in one search.
 constexpr int kMovesPerEnd = 40;
 // Where the caller leaves the effort to the tour, the moves are tried from
-// so many piece ends in all, the first search's included: 30 000, and 200
+// so many piece ends in all, the first search's included: 20 000, and 200
 // more for each piece that a route has fewer than 1 000. Double bridges
 // follow the first search until the count is reached, so a large route,
 // whose first search takes about as many, gets few, and a small one gets
 // thousands; but no more double bridges than the most.
-constexpr long kSearchTries = 30000;
+constexpr long kSearchTries = 20000;
 constexpr long kTriesPerPieceBelow = 200;
 constexpr int kFewPieces = 1000;
 constexpr int kMostKicks = 20000;
@@ -59,7 +59,7 @@ bool saves(double removed, double added) {
 
 // Numbers from a fixed seed (xorshift64*): the same in every run.
 struct Random {
-  uint64_t state = 0x9e3779b97f4a7c15u;
+  uint64_t state;
   uint32_t next(uint32_t bound) {
     state ^= state >> 12;
     state ^= state << 25;
@@ -81,7 +81,7 @@ struct Random {
 class Cycle {
  public:
   Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed);
-  void optimise(Arena& arena, int kicks);
+  void optimise(Arena& arena, TourEffort effort);
   // The route: from the piece after the one that stands nowhere, or from
   // place 0 for a round trip.
   void read_out(Tour::Placed* order) const;
@@ -186,7 +186,7 @@ void Cycle::place(int slot, int k, bool turned) {
 // The best order of a few pieces, over every subset of them: the shortest
 // path through the pieces in each subset to each piece, walked either way.
 // A round trip starts with piece 0 as it runs.
-[[gnu::noinline]] void Cycle::start_in_best_order(Arena& arena) {
+void Cycle::start_in_best_order(Arena& arena) {
   const std::size_t mark = arena.mark();
   const int n = pieces_;
   const bool round = cycle_ == pieces_;
@@ -240,7 +240,7 @@ void Cycle::place(int slot, int k, bool turned) {
 
 // Each node's nearest ends of other pieces. As many as fit in the memory
 // left beside what the search needs after them.
-[[gnu::noinline]] void Cycle::find_neighbours(Arena& arena) {
+void Cycle::find_neighbours(Arena& arena) {
   const std::size_t search_needs =
       std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 4096;
   const std::size_t grid_needs = std::size_t(nodes_) * 2 * sizeof(int) + 4096;
@@ -274,7 +274,7 @@ void Cycle::place(int slot, int k, bool turned) {
 // left or a round joins none; then what is left is joined, each run to
 // the nearest free end of another. An open route is cut at its longest
 // bridge, where the piece that stands nowhere goes.
-[[gnu::noinline]] void Cycle::start_greedily(Arena& arena) {
+void Cycle::start_greedily(Arena& arena) {
   const std::size_t mark = arena.mark();
   const int ends = 2 * pieces_;
   int* partner = arena.take<int>(std::size_t(ends));  // across the bridge; -1 while free
@@ -638,7 +638,7 @@ void Cycle::kick_and_search(Random& random) {
   for (int i = logged_ - 1; i >= 0; --i) reverse(log_[i].from, log_[i].length);
 }
 
-void Cycle::optimise(Arena& arena, int kicks) {
+void Cycle::optimise(Arena& arena, TourEffort effort) {
   queue_ = arena.take<int>(std::size_t(nodes_));
   queued_ = arena.take<unsigned char>(std::size_t(nodes_));
   for (int u = 0; u < nodes_; ++u) queued_[u] = 0;
@@ -653,13 +653,13 @@ void Cycle::optimise(Arena& arena, int kicks) {
   for (int place = 0; place < nodes_; ++place) push(tour_[place]);
   search(kMovesPerEnd * nodes_);
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
-  Random random;
+  Random random{effort.seed | 1};
   longest_turn_ = kLongestTurnAfterKick;
-  if (kicks < 0) {
+  if (effort.kicks < 0) {
     const long tries = kSearchTries + kTriesPerPieceBelow * std::max(0, kFewPieces - pieces_);
     for (int i = 0; i < kMostKicks && tries_ < tries; ++i) kick_and_search(random);
   } else {
-    for (int i = 0; i < kicks; ++i) kick_and_search(random);
+    for (int i = 0; i < effort.kicks; ++i) kick_and_search(random);
   }
   longest_turn_ = kLongestTurn;
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
@@ -678,13 +678,13 @@ void Cycle::read_out(Tour::Placed* order) const {
 }  // namespace
 
 Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
-           int kicks)
+           TourEffort effort)
     : order_(arena.take<Placed>(std::size_t(trails.trail_count()))),
       pieces_(trails.trail_count()) {
   if (pieces_ == 0) return;
   const std::size_t mark = arena.mark();
   Cycle cycle(arena, trails, points, closed);
-  cycle.optimise(arena, kicks);
+  cycle.optimise(arena, effort);
   cycle.read_out(order_);
   arena.release(mark);
 }

@@ -22,19 +22,26 @@
 // same route.
 #pragma once
 
+#include <cstdint>
+
 #include "chain/arena.h"
 #include "chain/point_groups.h"
 #include "chain/trails.h"
+
+// How hard the tour tries: a run leaves it to the tour (kicks -1); the
+// benchmark asks for a long optimisation, many double bridges from other
+// seeds, to compare with.
+struct TourEffort {
+  int kicks = -1;  // double bridges tried; -1: as many as the count of tries allows
+  uint64_t seed = 0x9e3779b97f4a7c15u;  // of the random places of the double bridges
+};
 
 class Tour {
  public:
   // Orders the trails; `closed` asks for a round trip, with a bridge from
   // the last piece back to the first. The tables are taken from `arena`.
-  // `kicks` is the number of double bridges tried: a number that follows
-  // from the number of pieces where it is negative (a run's own), more for
-  // a long optimisation to compare with.
   Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
-       int kicks = -1);
+       TourEffort effort = TourEffort{});
 
   int size() const { return pieces_; }
   // The trail at place k of the route, whether it is walked turned, and,
