@@ -2,6 +2,22 @@
 
 #include <cmath>
 
+namespace {
+
+// A cell an item. A grid whose cells are as wide as wanted, or wider to
+// keep it within the cells wanted along its longer side, takes at most
+// three times the cells wanted, and one more (a few more, rounded).
+constexpr int kCellsPerItem = 1;
+constexpr int kMostCellsPerWanted = 3;
+
+}  // namespace
+
+std::size_t SpatialGrid::bytes_needed(int n) {
+  const std::size_t items = std::size_t(n > 0 ? n : 1);
+  const std::size_t cells = std::size_t(kMostCellsPerWanted) * kCellsPerItem * items + 5;
+  return (items + cells + 1) * sizeof(int) + 2 * alignof(std::max_align_t);
+}
+
 bool SpatialGrid::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
@@ -21,15 +37,15 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
     max_y = std::fmax(max_y, p.y);
   }
 
-  // About two items a cell; no side of the grid longer than the number of
-  // cells wanted, however flat the drawing.
-  const double wanted = in_grid_ > 2 ? double(2 * in_grid_) : 1.0;
+  // A cell an item; no side of the grid longer than the number of cells
+  // wanted, however flat the drawing.
+  const double wanted = in_grid_ > 2 ? double(kCellsPerItem * in_grid_) : 1.0;
   const double w = max_x - min_x_, h = max_y - min_y_;
   if (std::isfinite(w) && std::isfinite(h) && (w > 0 || h > 0)) {
     const double cell = std::fmax(std::sqrt(w * h / wanted), std::fmax(w, h) / wanted);
     const double columns = std::floor(w / cell) + 1, rows = std::floor(h / cell) + 1;
     // Sizes too small to divide by stay one cell.
-    if (cell > 0 && columns * rows <= 4 * wanted + 4) {
+    if (cell > 0 && columns * rows <= kMostCellsPerWanted * wanted + 4) {
       cell_ = cell;
       columns_ = int(columns);
       rows_ = int(rows);

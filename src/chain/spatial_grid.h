@@ -8,6 +8,8 @@
 // ones the smallest item: every build finds the same.
 #pragma once
 
+#include <cstddef>
+
 #include "base/segment.h"
 #include "chain/arena.h"
 
@@ -16,8 +18,9 @@ class SpatialGrid {
   static constexpr int kNoPoint = -1;
   static constexpr int kNone = -1;
 
-  // Takes its tables from `arena` (about 1.5 words per item).
+  // Takes its tables from `arena`: no more than bytes_needed(n).
   SpatialGrid(Arena& arena, const Point* points, const int* ids, int n);
+  static std::size_t bytes_needed(int n);
 
   Point at(int item) const { return points_[ids_[item]]; }
   // The items in the grid, cell by cell: a walk over them that keeps

@@ -57,6 +57,23 @@ bool saves(double removed, double added) {
   return removed - added > kSaving * (added + removed);
 }
 
+// The place of (x, y) on a Hilbert curve through a grid of 2^16 by 2^16.
+uint32_t hilbert(uint32_t x, uint32_t y) {
+  uint32_t d = 0;
+  for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+    const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+    d += s * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = 0xffff - x;
+        y = 0xffff - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
 // Numbers from a fixed seed (xorshift64*): the same in every run.
 struct Random {
   uint64_t state;
@@ -80,11 +97,14 @@ struct Random {
 // places): t1 is the exit of its piece in that direction.
 class Cycle {
  public:
-  Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed);
+  // The cycle's places and the trails' rotations go into `tour` and
+  // `rotation`, which the caller keeps; the rest is taken from `arena`.
+  Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed, int* tour,
+        int* rotation);
   void optimise(Arena& arena, TourEffort effort);
-  // The route: from the piece after the one that stands nowhere, or from
-  // place 0 for a round trip.
-  void read_out(Tour::Placed* order) const;
+  // Where the route starts: the slot after the piece that stands nowhere,
+  // or 0 for a round trip.
+  int first_slot() const { return cycle_ > pieces_ ? (pos_[2 * pieces_] / 2 + 1) % cycle_ : 0; }
 
  private:
   int piece(int node) const { return node >> 1; }
@@ -114,9 +134,35 @@ class Cycle {
     return neighbours_ + std::size_t(node) * std::size_t(neighbour_count_);
   }
 
+  // The memory left in `arena` beyond `reserved` bytes.
+  static std::size_t room(const Arena& arena, std::size_t reserved) {
+    const std::size_t left = arena.size() - arena.mark();
+    return left > reserved ? left - reserved : 0;
+  }
+  // What the search takes beside the neighbours, and what the greedy
+  // joining takes with so many candidates an end at first (its grid over
+  // the free ends included).
+  std::size_t search_bytes() const {
+    return std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 256;
+  }
+  std::size_t greedy_bytes(int candidates) const {
+    const std::size_t ends = 2 * std::size_t(pieces_);
+    return ends * (sizeof(int) + sizeof(int) / 2 + 4 * sizeof(int) + 1 +
+                   std::size_t(candidates) * sizeof(uint64_t)) +
+           SpatialGrid::bytes_needed(int(ends)) + 1024;
+  }
+  // Whether the memory left holds the neighbours and the greedy joining
+  // for a search; a route of more pieces than that keeps the order of a
+  // Hilbert curve.
+  bool room_for_search(const Arena& arena) const {
+    return room(arena, search_bytes() + greedy_bytes(1)) >=
+           std::size_t(nodes_) * kFewestNeighbours * sizeof(int);
+  }
+
   void place(int slot, int k, bool turned);
   void start_in_best_order(Arena& arena);
   void start_greedily(Arena& arena);
+  void start_in_curve_order(Arena& arena);
   void find_neighbours(Arena& arena);
   void reverse(int from, int length);
   bool two_opt(int a, int b, int c, int d, bool forward);
@@ -155,16 +201,17 @@ class Cycle {
   bool logging_ = false;
 };
 
-Cycle::Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed)
+Cycle::Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
+             int* tour, int* rotation)
     : trails_(trails),
       points_(points),
       pieces_(trails.trail_count()),
       cycle_(pieces_ + (closed ? 0 : 1)),
       nodes_(2 * cycle_),
       group_(arena.take<int>(std::size_t(nodes_))),
-      tour_(arena.take<int>(std::size_t(nodes_))),
+      tour_(tour),
       pos_(arena.take<int>(std::size_t(nodes_))),
-      rotation_(arena.take<int>(std::size_t(cycle_))) {
+      rotation_(rotation) {
   for (int k = 0; k < pieces_; ++k) {
     rotation_[k] = 0;
     group_[2 * k] = trails.entry(k);
@@ -238,21 +285,57 @@ void Cycle::start_in_best_order(Arena& arena) {
   arena.release(mark);
 }
 
+// The pieces in the order of a Hilbert curve through the middles of their
+// ends, each turned where that brings its entry nearer the exit before:
+// the order of a route too large for the memory of a search.
+void Cycle::start_in_curve_order(Arena& arena) {
+  const std::size_t mark = arena.mark();
+  uint64_t* keyed = arena.take<uint64_t>(std::size_t(pieces_));
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool any = false;
+  for (int n = 0; n < 2 * pieces_; ++n) {
+    const Point p = points_.point(group_[n]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    if (!any) min_x = max_x = p.x, min_y = max_y = p.y;
+    any = true;
+    min_x = std::fmin(min_x, p.x), max_x = std::fmax(max_x, p.x);
+    min_y = std::fmin(min_y, p.y), max_y = std::fmax(max_y, p.y);
+  }
+  const double span = std::fmax(max_x - min_x, max_y - min_y);
+  const double scale = span > 0 && std::isfinite(span) ? 65535.0 / span : 0.0;
+  for (int k = 0; k < pieces_; ++k) {
+    const Point a = points_.point(group_[2 * k]), b = points_.point(group_[2 * k + 1]);
+    const double x = (a.x - min_x) * 0.5 * scale + (b.x - min_x) * 0.5 * scale;
+    const double y = (a.y - min_y) * 0.5 * scale + (b.y - min_y) * 0.5 * scale;
+    uint32_t key = 0xffffffffu;  // not finite: at the end
+    if (x >= 0 && x <= 65535.0 && y >= 0 && y <= 65535.0) key = hilbert(uint32_t(x), uint32_t(y));
+    keyed[k] = uint64_t(key) << 32 | uint32_t(k);
+  }
+  std::sort(keyed, keyed + pieces_);
+  for (int slot = 0; slot < pieces_; ++slot) {
+    const int k = int(uint32_t(keyed[slot]));
+    bool turned = false;
+    if (slot > 0) {
+      const int exit = tour_[2 * slot - 1];
+      turned = cost(exit, 2 * k + 1) < cost(exit, 2 * k);
+    }
+    place(slot, k, turned);
+  }
+  if (cycle_ > pieces_) place(pieces_, pieces_, false);
+  arena.release(mark);
+}
+
 // Each node's nearest ends of other pieces. As many as fit in the memory
 // left beside what the search needs after them.
 void Cycle::find_neighbours(Arena& arena) {
-  const std::size_t search_needs =
-      std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 4096;
-  const std::size_t grid_needs = std::size_t(nodes_) * 2 * sizeof(int) + 4096;
-  const std::size_t greedy_needs =
-      std::size_t(nodes_) * (kGreedyCandidates * sizeof(uint64_t) + 6 * sizeof(int) + 1);
-  const std::size_t left = arena.size() - arena.mark();
+  // What must stay free: the search's tables, and the greedy joining's
+  // with one candidate an end, or the grid, whichever is larger.
+  const std::size_t search_needs = search_bytes();
+  const std::size_t grid_needs = SpatialGrid::bytes_needed(nodes_);
+  const std::size_t greedy_needs = greedy_bytes(1);
   const std::size_t reserved = search_needs + std::max(grid_needs, greedy_needs);
-  int count = kFewestNeighbours;
-  if (left > reserved)
-    count = int(std::min<std::size_t>(kMostNeighbours,
-                                      (left - reserved) / (std::size_t(nodes_) * sizeof(int))));
-  neighbour_count_ = std::max(count, kFewestNeighbours);
+  neighbour_count_ = int(std::min<std::size_t>(
+      kMostNeighbours, room(arena, reserved) / (std::size_t(nodes_) * sizeof(int))));
   neighbours_ = arena.take<int>(std::size_t(nodes_) * std::size_t(neighbour_count_));
   const std::size_t mark = arena.mark();
   const SpatialGrid grid(arena, points_.all(), group_, nodes_);
@@ -313,8 +396,12 @@ void Cycle::start_greedily(Arena& arena) {
     return joined;
   };
 
-  const int per = std::min(kGreedyCandidates, neighbour_count_);
-  runs -= take_shortest(
+  // As many candidates an end as the memory left holds, up to the most;
+  // they are given back before the tables that follow are taken.
+  const int per = int(std::min<std::size_t>(
+      std::min(kGreedyCandidates, neighbour_count_),
+      room(arena, 64) / (std::size_t(ends) * sizeof(uint64_t))));
+  if (per > 0) runs -= take_shortest(
       std::size_t(ends) * std::size_t(per),
       [&](auto add) {
         for (int u = 0; u < ends; ++u) {
@@ -354,24 +441,31 @@ void Cycle::start_greedily(Arena& arena) {
 
   for (int round = 0; round < kGreedyRounds && runs > 1; ++round) {
     find_free_ends();
+    // The candidates between free ends, as many an end as fit.
+    const std::size_t grid_bytes = SpatialGrid::bytes_needed(count);
+    const int each = int(std::min<std::size_t>(
+        kGreedyCandidates,
+        room(arena, grid_bytes + std::size_t(count) + 64) /
+            (std::size_t(count) * (sizeof(int) + sizeof(uint64_t)) + 1)));
+    if (each < 1) break;
     const std::size_t round_mark = arena.mark();
     const SpatialGrid grid(arena, points_.all(), free_groups, count);
-    int* near = arena.take<int>(std::size_t(count) * kGreedyCandidates + 1);
+    int* near = arena.take<int>(std::size_t(count) * std::size_t(each) + 1);
     const int joined = take_shortest(
-        std::size_t(count) * kGreedyCandidates,
+        std::size_t(count) * std::size_t(each),
         [&](auto add) {
           for (int i = 0; i < count; ++i) {
             const int u = free_ends[i];
-            int* out = near + std::size_t(i) * kGreedyCandidates;
+            int* out = near + std::size_t(i) * std::size_t(each);
             const int found = grid.nearest_k(
-                points_.point(group_[u]), kGreedyCandidates, out,
+                points_.point(group_[u]), each, out,
                 [&](int j) { return run(piece(free_ends[j])) != run(piece(u)); }, kJoinLookedAt);
             for (int j = 0; j < found; ++j)
-              add(u, free_ends[out[j]], uint64_t(i * kGreedyCandidates + j));
+              add(u, free_ends[out[j]], uint64_t(i * each + j));
           }
         },
         [&](uint64_t c, int* u, int* v) {
-          *u = free_ends[int(c) / kGreedyCandidates];
+          *u = free_ends[int(c) / each];
           *v = free_ends[near[int(c)]];
         });
     arena.release(round_mark);
@@ -647,6 +741,11 @@ void Cycle::optimise(Arena& arena, TourEffort effort) {
     rotate_closed_pieces();
     return;
   }
+  if (!room_for_search(arena)) {
+    start_in_curve_order(arena);
+    rotate_closed_pieces();
+    return;
+  }
   find_neighbours(arena);
   start_greedily(arena);
   log_ = arena.take<Turn>(3 + 3 * std::size_t(kMovesPerKick));
@@ -665,33 +764,24 @@ void Cycle::optimise(Arena& arena, TourEffort effort) {
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
 }
 
-void Cycle::read_out(Tour::Placed* order) const {
-  int start = 0;
-  if (cycle_ > pieces_) start = (pos_[2 * pieces_] / 2 + 1) % cycle_;
-  for (int i = 0; i < pieces_; ++i) {
-    const int slot = (start + i) % cycle_;
-    const int entry = tour_[2 * slot];
-    order[i] = Tour::Placed{piece(entry), bool(entry & 1), rotation_[piece(entry)]};
-  }
-}
-
 }  // namespace
 
 Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
            TourEffort effort)
-    : order_(arena.take<Placed>(std::size_t(trails.trail_count()))),
-      pieces_(trails.trail_count()) {
+    : pieces_(trails.trail_count()), cycle_(pieces_ + (closed ? 0 : 1)) {
+  ends_ = arena.take<int>(2 * std::size_t(cycle_));
+  rotation_ = arena.take<int>(std::size_t(cycle_));
   if (pieces_ == 0) return;
   const std::size_t mark = arena.mark();
-  Cycle cycle(arena, trails, points, closed);
+  Cycle cycle(arena, trails, points, closed, ends_, rotation_);
   cycle.optimise(arena, effort);
-  cycle.read_out(order_);
+  first_slot_ = cycle.first_slot();
   arena.release(mark);
 }
 
 void Tour::turn_round() {
-  for (int i = 0, j = pieces_ - 1; i < j; ++i, --j) std::swap(order_[i], order_[j]);
-  for (int k = 0; k < pieces_; ++k) order_[k].turned = !order_[k].turned;
+  first_slot_ = slot(pieces_ - 1);
+  backward_ = !backward_;
 }
 
-void Tour::start_at(int k) { std::rotate(order_, order_ + k, order_ + pieces_); }
+void Tour::start_at(int k) { first_slot_ = slot(k); }

@@ -39,29 +39,37 @@ struct TourEffort {
 class Tour {
  public:
   // Orders the trails; `closed` asks for a round trip, with a bridge from
-  // the last piece back to the first. The tables are taken from `arena`.
+  // the last piece back to the first. The tables are taken from `arena`;
+  // the route's stay there as long as the tour is used.
   Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
        TourEffort effort = TourEffort{});
 
   int size() const { return pieces_; }
   // The trail at place k of the route, whether it is walked turned, and,
   // for a closed trail, the step it starts with.
-  int trail(int k) const { return order_[k].trail; }
-  bool turned(int k) const { return order_[k].turned; }
-  int first_step(int k) const { return order_[k].rotation; }
+  int trail(int k) const { return ends_[entry_place(k)] >> 1; }
+  bool turned(int k) const { return ends_[entry_place(k)] & 1; }
+  int first_step(int k) const { return rotation_[trail(k)]; }
 
   // Turns the whole route round: the last piece first, each turned.
   void turn_round();
   // Starts a round trip at place k.
   void start_at(int k);
 
-  struct Placed {
-    int trail;
-    bool turned;
-    int rotation;
-  };
-
  private:
-  Placed* order_;
+  // The route's pieces stand in a cycle of piece ends, two places each (see
+  // tour.cc); an open route's cycle holds one more piece, which stands
+  // nowhere, just before its first and after its last.
+  int slot(int k) const {
+    const int s = (backward_ ? first_slot_ - k : first_slot_ + k) % cycle_;
+    return s < 0 ? s + cycle_ : s;
+  }
+  int entry_place(int k) const { return 2 * slot(k) + int(backward_); }
+
+  int* ends_;      // the cycle: the piece end at each place (2 * trail + 1 for its exit)
+  int* rotation_;  // for each trail, the step a closed one starts with
   int pieces_;
+  int cycle_;
+  int first_slot_ = 0;
+  bool backward_ = false;
 };

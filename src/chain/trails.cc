@@ -21,8 +21,7 @@ Trails::Trails(Arena& arena, const KeptSegment* segments, int count, const Point
       edges_(arena.take<Edge>(std::size_t(count))),
       steps_(arena.take<int>(std::size_t(count))),
       trails_(arena.take<Trail>(std::size_t(count))),
-      group_first_(arena.take<int>(std::size_t(count))),
-      edge_group_(arena.take<int>(std::size_t(count))) {
+      group_first_(arena.take<int>(std::size_t(count))) {
   edge_count_ = make_edges(count);
   const std::size_t mark = arena.mark();
   const int n = points.count();
@@ -85,7 +84,6 @@ void Trails::make_groups(Arena& arena, int points, int* group_of) {
       number[r] = group_count_;
       group_first_[group_count_++] = edges_[e].first;
     }
-    edge_group_[e] = number[r];
   }
   for (int p = 0; p < points; ++p) group_of[p] = number[root(p)];
   arena.release(mark);

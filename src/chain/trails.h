@@ -87,6 +87,5 @@ class Trails {
   Trail* trails_;
   int trail_count_ = 0;
   int* group_first_;  // first segment of each group
-  int* edge_group_;   // group of each edge
   int group_count_ = 0;
 };
