@@ -61,6 +61,7 @@ def main():
         ("level 0", generate.drawing(rng, 300, odd=True), [], 0),
         ("several buffers, level 0", generate.drawing(rng, 6000, odd=True), ["/m1"], 0),
         ("level 1", generate.drawing(rng, 300, odd=True), ["-t1"], 1),
+        ("joined by route, level 0", generate.drawing(rng, 300, odd=True), ["/r"], 0),
     ]
     passed = failed = points = 0
     with tempfile.TemporaryDirectory(prefix="segchain-crash-") as tmp:
