@@ -178,6 +178,7 @@ int join(Chain& chain, Output& out, const Options& options, const char* exchange
 // file with a tolerance (both with the routing memory), or in the order of
 // the file as they are.
 int join(Output& out, const Options& options, const char* exchange, Attributes* initial) {
+  const ArenaScope routing_memory(routing_arena());
   if (options.joining() != Joining::file_order) {
     RouteChain chain(out, options, routing_arena());
     return join(chain, out, options, exchange, initial);
