@@ -49,39 +49,10 @@ MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j"], ["/j", "/m1"], ["/j", "/k"
 
 # --- Selections ---------------------------------------------------------------
 
-def elements(recs):
-    """The records in elements that keep together when the selection is
-    reordered: a "pl" record with the segments of its block, and each other
-    record alone."""
-    out = []
-    in_block = False
-    for r in recs:
-        if r.startswith("pl"):
-            out.append([r])
-            in_block = True
-        elif r.startswith(" ") and in_block:
-            out[-1].append(r)
-        else:
-            in_block = in_block and not (r.startswith("#") or r[:2] in ("lg", "ly", "lt", "lc"))
-            out.append([r])
-    return out
-
-
 def orders(rng, recs, count=3):
     """The selection as given and in `count - 1` other orders of its
-    elements; a block ends where the next element begins."""
-    els = elements(recs)
-    out = [recs]
-    for _ in range(count - 1):
-        shuffled = list(els)
-        rng.shuffle(shuffled)
-        flat = []
-        for e in shuffled:
-            flat += e
-            if e[0].startswith("pl"):
-                flat.append("#")
-        out.append(flat)
-    return out
+    elements."""
+    return [recs] + [generate.reordered(rng, recs) for _ in range(count - 1)]
 
 
 def noisy(rng, recs):
