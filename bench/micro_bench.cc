@@ -142,9 +142,9 @@ void BM_ReadPiece_fgets(benchmark::State& state) {
 }
 
 // What any reader of the file's lines must do at least: the same disk
-// reads of 16 KiB and a search for each line end, with no translation and
+// reads of 64 KiB and a search for each line end, with no translation and
 // no piece cut. It shows how much of a piece's time is the disk's.
-char g_floor_buf[text::Reader::kBufferSize];
+char g_floor_buf[text::Reader::kBlockSize];
 
 void BM_ReadPiece_floor(benchmark::State& state) {
   const char* name = record_file();

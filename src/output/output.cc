@@ -22,6 +22,8 @@ char* put_point(char* p, Point pt) {
 
 // Room for a segment record, its line end excluded.
 constexpr std::size_t kSegmentRecordMax = 4 * (format::kFixedMax + 1) + 1;
+static_assert(kSegmentRecordMax <= text::Writer::kLineMax,
+              "a segment record is composed in the work file's buffer");
 
 // An attribute record: its code, the number, a blank and the line end.
 template <typename Number>
@@ -43,7 +45,7 @@ constexpr char kRefusal[] =
 bool Output::open(const char* name) {
   last_end_.valid = false;
   attributes_written_ = false;
-  return text::open(writer_, name);
+  return text::open_over(writer_, name);
 }
 
 bool Output::close(bool sync) { return text::close(writer_, sync); }
@@ -64,7 +66,7 @@ void Output::start_line() {
 void Output::segment(const Segment& s) {
   start_line();
   // The record is composed in the work file's buffer itself.
-  char* const rec = text::line_begin(writer_, kSegmentRecordMax);
+  char* const rec = text::line_begin(writer_);
   char* p = rec;
   if (last_end_.valid && same_bits(last_end_.point, s.start)) {
     p = chars::put_text(p, std::string_view(last_end_.text, last_end_.len));

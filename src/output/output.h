@@ -21,7 +21,9 @@
 
 class Output {
  public:
-  // Creates the work file, or empties it.
+  // Opens the work file to write the result over what it holds (the
+  // counting copy), or creates it; close cuts off what is left past the
+  // result, so the file then holds the result alone.
   bool open(const char* name);
   // Writes out what is buffered (with `sync`, to stable storage too) and
   // closes the file; false when any write, the flush or the close failed.

@@ -44,16 +44,19 @@ PieceSpan scan_piece(const char* p, std::size_t avail) {
 // Whether the buffer holds the scanner's look-ahead, or all the file has.
 bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
 
-// Reads more of the file, keeping the unread bytes from `r.pos` on, until
-// the scanner's look-ahead is in the buffer or the file has no more. A
-// read may deliver fewer bytes than asked for, so read until then.
+// Reads more of the file until the scanner's look-ahead is in the buffer
+// or the file has no more. The unread bytes from `r.pos` on, fewer than
+// the look-ahead, move to just before the block, and a whole block is read
+// after them. A read may deliver fewer bytes than asked for, so read until
+// then.
 void fill(Reader& r) {
+  char* const block = r.buf + Reader::kKeepRoom;
   while (!filled(r)) {
     const std::size_t keep = r.end - r.pos;
-    if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
-    r.pos = 0;
-    r.end = keep;
-    const long got = disk::read(r.h, r.buf + keep, Reader::kBufferSize - keep);
+    std::memmove(block - keep, r.buf + r.pos, keep);
+    r.pos = Reader::kKeepRoom - keep;
+    r.end = Reader::kKeepRoom;
+    const long got = disk::read(r.h, block, Reader::kBlockSize);
     if (got < 0)
       r.failed = true;
     else if (got == 0)
@@ -63,23 +66,32 @@ void fill(Reader& r) {
   }
 }
 
+// Gives the disk `n` bytes from the buffer's front; false once any write
+// failed.
+bool write_out(Writer& w, std::size_t n) {
+  if (!w.failed && !disk::write(w.h, w.buf, n)) w.failed = true;
+  w.length += n;
+  return !w.failed;
+}
+
 // Appends bytes that are already in the disk's form, untranslated.
 void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
   if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
-    if (w.len == sizeof w.buf) drain(w);
-    const std::size_t room = sizeof w.buf - w.len;
+    const std::size_t room = Writer::kBlockSize - w.len;
     const std::size_t take = n < room ? n : room;
     std::memcpy(w.buf + w.len, s, take);
     w.len += take;
     s += take;
     n -= take;
+    if (w.len == Writer::kBlockSize) write_block(w);
   }
 }
 
 }  // namespace
 
 bool open(Reader& r, const char* name) {
+  std::memset(r.buf, 0, sizeof r.buf);
   r.h = disk::open_read(name);
   r.pos = r.end = 0;
   r.at_eof = r.failed = false;
@@ -115,18 +127,34 @@ bool close(Reader& r) {
   return ok;
 }
 
-bool drain(Writer& w) {
-  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
-  w.len = 0;
-  return !w.failed;
-}
+namespace {
 
-bool open(Writer& w, const char* name) {
-  w.h = disk::open_write(name);
+void start(Writer& w, disk::Handle h, bool over_old) {
+  std::memset(w.buf, 0, sizeof w.buf);
+  w.h = h;
   w.len = 0;
+  w.length = 0;
+  w.over_old = over_old;
   w.failed = false;
   w.line_start = true;
+}
+
+}  // namespace
+
+bool open(Writer& w, const char* name) {
+  start(w, disk::open_write(name), false);
   return w.h != disk::kNoFile;
+}
+
+bool open_over(Writer& w, const char* name) {
+  start(w, disk::open_overwrite(name), true);
+  return w.h != disk::kNoFile;
+}
+
+void write_block(Writer& w) {
+  write_out(w, Writer::kBlockSize);
+  w.len -= Writer::kBlockSize;
+  std::memmove(w.buf, w.buf + Writer::kBlockSize, w.len);
 }
 
 void put(Writer& w, std::string_view text) {
@@ -134,8 +162,8 @@ void put(Writer& w, std::string_view text) {
   std::size_t n = text.size();
   if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
-    if (sizeof w.buf - w.len < 2) drain(w);
-    const std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR
+    // Up to the end of the block; a CR LF may cross it by one byte.
+    const std::size_t room = Writer::kBlockSize - w.len;
     const std::size_t look = n < room ? n : room;
     const char* lf = static_cast<const char*>(std::memchr(s, '\n', look));
     const std::size_t k = lf ? std::size_t(lf - s) : look;
@@ -149,11 +177,15 @@ void put(Writer& w, std::string_view text) {
       ++s;
       --n;
     }
+    if (w.len >= Writer::kBlockSize) write_block(w);
   }
 }
 
 bool close(Writer& w, bool sync) {
-  bool ok = drain(w);
+  bool ok = w.len == 0 || write_out(w, w.len);
+  w.len = 0;
+  ok = ok && !w.failed;
+  if (ok && w.over_old && !disk::set_length(w.h, w.length)) ok = false;
   if (ok && sync && !disk::flush(w.h)) ok = false;
   if (!disk::close(w.h)) ok = false;
   w.h = disk::kNoFile;

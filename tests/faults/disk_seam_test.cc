@@ -69,25 +69,36 @@ std::string bytes_of(const char* name) {
 // One operation of every kind, in the order a run makes them; each returns
 // whether it succeeded. A replacement is two operations: the renaming and
 // the folder's flush, whose failure leaves the replacement done.
+enum class Handle { none, opens, uses, closes };
+
 struct Step {
   const char* what;
   bool (*op)(disk::Handle& h);
+  Handle handle = Handle::none;
   long ops = 1;
 };
 
 const Step kSteps[] = {
-    {"open_write", [](disk::Handle& h) { return (h = disk::open_write("a")) != disk::kNoFile; }},
-    {"write", [](disk::Handle& h) { return disk::write(h, "xy\r\n", 4); }},
-    {"flush", [](disk::Handle& h) { return disk::flush(h); }},
-    {"close", [](disk::Handle& h) { return disk::close(h); }},
-    {"open_read", [](disk::Handle& h) { return (h = disk::open_read("a")) != disk::kNoFile; }},
+    {"open_write", [](disk::Handle& h) { return (h = disk::open_write("a")) != disk::kNoFile; },
+     Handle::opens},
+    {"write", [](disk::Handle& h) { return disk::write(h, "xy\r\n", 4); }, Handle::uses},
+    {"flush", [](disk::Handle& h) { return disk::flush(h); }, Handle::uses},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, Handle::closes},
+    {"open_overwrite",
+     [](disk::Handle& h) { return (h = disk::open_overwrite("a")) != disk::kNoFile; },
+     Handle::opens},
+    {"write", [](disk::Handle& h) { return disk::write(h, "z", 1); }, Handle::uses},
+    {"set_length", [](disk::Handle& h) { return disk::set_length(h, 4); }, Handle::uses},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, Handle::closes},
+    {"open_read", [](disk::Handle& h) { return (h = disk::open_read("a")) != disk::kNoFile; },
+     Handle::opens},
     {"read", [](disk::Handle& h) {
        char buf[16];
        return disk::read(h, buf, sizeof buf) == 4;
-     }},
-    {"close", [](disk::Handle& h) { return disk::close(h); }},
+     }, Handle::uses},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, Handle::closes},
     {"rename", [](disk::Handle&) { return disk::rename("a", "b"); }},
-    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, 2},
+    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, Handle::none, 2},
     {"sync_folder", [](disk::Handle&) { return disk::sync_folder("a"); }},
 };
 constexpr long kStepCount = long(sizeof kSteps / sizeof kSteps[0]);
@@ -118,13 +129,13 @@ std::vector<long> failed_steps() {
   std::vector<long> failed;
   disk::Handle h = disk::kNoFile;
   for (long i = 0; i < kStepCount; ++i) {
-    bool needs_handle = i == 1 || i == 2 || i == 3 || i == 5 || i == 6;
-    if (needs_handle && h == disk::kNoFile) continue;
+    const Handle use = kSteps[i].handle;
+    if ((use == Handle::uses || use == Handle::closes) && h == disk::kNoFile) continue;
     if (!kSteps[i].op(h)) {
       failed.push_back(i + 1);
-      if (i == 0 || i == 4) h = disk::kNoFile;
+      if (use == Handle::opens) h = disk::kNoFile;
     }
-    if (i == 3 || i == 6) h = disk::kNoFile;
+    if (use == Handle::closes) h = disk::kNoFile;
   }
   return failed;
 }
@@ -187,6 +198,7 @@ TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
 TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_EQ(disk::open_read("missing"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("missing-folder/a"), disk::kNoFile);
+  EXPECT_EQ(disk::open_overwrite("missing-folder/a"), disk::kNoFile);
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
 
@@ -198,6 +210,7 @@ TEST_F(Disk, PlatformFailuresAreReported) {
   disk::Handle r = disk::open_read("a");
   ASSERT_NE(r, disk::kNoFile);
   EXPECT_FALSE(disk::write(r, "x", 1));  // not open for writing
+  EXPECT_FALSE(disk::set_length(r, 0));
   EXPECT_TRUE(disk::close(r));
   EXPECT_FALSE(disk::close(r));  // closed already
 }
@@ -226,6 +239,29 @@ TEST_F(Disk, AFolderIsNoFileToRead) {
   EXPECT_EQ(disk::open_read("folder"), disk::kNoFile);
   EXPECT_EQ(disk::open_read("FOLDER"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("folder"), disk::kNoFile);
+  EXPECT_EQ(disk::open_overwrite("folder"), disk::kNoFile);
+}
+
+// A file opened to be overwritten keeps its old bytes past those written
+// until its length is set; one that is not there is made.
+TEST_F(Disk, OverwritingKeepsTheOldBytesUntilTheLengthIsSet) {
+  put("old.txt", "old bytes");
+  disk::Handle h = disk::open_overwrite("OLD.TXT");
+  ASSERT_NE(h, disk::kNoFile);
+  ASSERT_TRUE(disk::write(h, "new", 3));
+  EXPECT_EQ(bytes_of("old.txt"), "new bytes");
+  EXPECT_TRUE(disk::set_length(h, 3));
+  EXPECT_EQ(bytes_of("old.txt"), "new");
+  EXPECT_TRUE(disk::set_length(h, 0));
+  EXPECT_EQ(bytes_of("old.txt"), "");
+  EXPECT_TRUE(disk::close(h));
+  EXPECT_FALSE(exists("OLD.TXT"));
+
+  h = disk::open_overwrite("made.txt");
+  ASSERT_NE(h, disk::kNoFile);
+  EXPECT_TRUE(disk::close(h));
+  EXPECT_TRUE(exists("made.txt"));
+  EXPECT_EQ(bytes_of("made.txt"), "");
 }
 
 // Names are found whatever their ASCII case, as on the host's platform: a

@@ -17,3 +17,12 @@ FAILURE_MESSAGES = {
 # The message of a run whose result could not replace the exchange file:
 # the work file then holds the whole result.
 REPLACE_FAILED = b"Cannot write file: JWC_TEMP.TXT \n"
+
+# With status 1, the messages of a run that made the counting copy and then
+# could not open the work file again (which then holds the copy), or the
+# exchange file again (the work file is then empty).
+REOPEN_WORK_FAILED = b"Cannot open file: JWC_TEMP.$$$ \n"
+REOPEN_EXCHANGE_FAILED = b"Cannot open file: JWC_TEMP.TXT \n"
+
+# The most lines (record pieces) an exchange file may have.
+LINE_LIMIT = 50000
