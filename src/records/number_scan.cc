@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -175,17 +176,32 @@ const char* collect_hex(const char* p) {
 }
 
 #if FLT_EVAL_METHOD == 0
-// Powers of ten up to 10^15, each exact in a double.
-constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Powers of ten up to 10^22, the largest that a double holds exactly.
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kExactPowerMax = 22;
+
+// The largest integer below which every integer is exact in a double: 2^53.
+constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
+
+// The most digits whose integer fits 64 bits whatever they are: 10^19 - 1
+// is below 2^64.
+constexpr std::size_t kDigitsIn64Bits = 19;
 
 // The form that nearly every coordinate of a drawing takes: blanks, an
-// optional minus, up to 15 digits with or without one point, and then a
-// character that cannot continue the number. Up to 15 digits the digits
-// make an integer below 2^53, exact in a double as is the power of ten, so
-// the value is one correctly rounded division: what strtod gives. Returns
-// nullptr for every other text, without storing, so that the general
-// reader reads that one from the start.
+// optional minus, up to 19 digits with or without one point, and then a
+// character that cannot continue the number. Returns nullptr for every
+// other text, without storing, so that the general reader reads that one
+// from the start.
+//
+// The digits make an integer m and the decimals a power of ten 10^k; the
+// value is m / 10^k rounded once, which is what strtod gives. Where m is
+// at most 2^53 and k at most 22 both are exact in a double, so one
+// division rounds correctly (the method of Clinger's fast path). Copies
+// that were moved or scaled have 16 or 17 digits, often more than 2^53:
+// those go to std::from_chars on the digits found here, which rounds
+// exactly too.
 const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';
@@ -197,18 +213,26 @@ const char* plain_decimal(const char* s, double* out) {
   do {
     mantissa = mantissa * 10 + d;
   } while ((d = digit_value(*++p)) <= 9);
-  const char* point_end = p;  // end of the decimals, or of the integer part
+  std::size_t digits = std::size_t(p - first);
+  std::size_t decimals = 0;
   if (*p == '.') {
-    point_end = ++p;
+    const char* const point = p++;
     while ((d = digit_value(*p)) <= 9) {
       mantissa = mantissa * 10 + d;
       ++p;
     }
+    decimals = std::size_t(p - point - 1);
+    digits += decimals;
   } else if (is_letter(*p, 'x')) {
     return nullptr;  // perhaps a "0x" prefix: the general reader tells
   }
-  if (is_letter(*p, 'e') || p - first > 15) return nullptr;
-  const double v = double(int64_t(mantissa)) / kPow10[p - point_end];
+  if (is_letter(*p, 'e') || digits > kDigitsIn64Bits) return nullptr;
+  double v;
+  if (mantissa <= kExactIntegerMax && decimals <= kExactPowerMax) {
+    v = double(int64_t(mantissa)) / kPow10[decimals];
+  } else if (std::from_chars(first, p, v, std::chars_format::fixed).ec != std::errc()) {
+    return nullptr;
+  }
   *out = neg ? -v : v;
   return p;
 }
