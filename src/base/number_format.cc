@@ -14,6 +14,7 @@
 #include "base/number_format.h"
 
 #include "base/chars.h"
+#include "base/wide.h"
 
 #include <charconv>
 #include <cstdint>
@@ -56,26 +57,8 @@ int digit_count(uint64_t v) {
   return t + 1 - (w < kPow10[t]);
 }
 
-// A 128-bit unsigned integer as two halves. The product is one instruction
-// where the compiler has 128-bit integers, four 32-bit products elsewhere.
-struct U128 {
-  uint64_t hi, lo;
-};
-
-U128 multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide product = Wide(a) * b;
-  return {uint64_t(product >> 64), uint64_t(product)};
-#else
-  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
-  const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
-          (mid << 32) | (p00 & 0xffffffffu)};
-#endif
-}
+using wide::multiply;
+using wide::U128;
 
 // The three digits of every number below 1000, each in four bytes so that
 // one 32-bit move copies them (the fourth byte is scratch).

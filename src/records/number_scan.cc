@@ -1,6 +1,7 @@
 // Number scanning as glibc's sscanf reads "%lf", "%x" and "%d", without
-// the C library, so that no build depends on its own: the common short
-// decimal forms are converted here exactly, all others by std::from_chars.
+// the C library, so that no build depends on its own: plain decimals of up
+// to 19 digits are converted here exactly, all other forms by
+// std::from_chars.
 //
 // "%lf" works in two steps, as glibc does: it first collects the longest
 // run of characters that may still become a number (reading one character
@@ -16,10 +17,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "base/chars.h"
+#include "base/wide.h"
 
 namespace scan {
 namespace {
@@ -175,19 +178,90 @@ const char* collect_hex(const char* p) {
   return p;
 }
 
-#if FLT_EVAL_METHOD == 0
-// Powers of ten up to 10^22, the largest that a double holds exactly.
-constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::size_t kExactPowerMax = 22;
-
-// The largest integer below which every integer is exact in a double: 2^53.
-constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
+// ---------------------------------------------------------------- plain decimals
 
 // The most digits whose integer fits 64 bits whatever they are: 10^19 - 1
 // is below 2^64.
-constexpr std::size_t kDigitsIn64Bits = 19;
+constexpr unsigned kDigitsIn64Bits = 19;
+
+// 5^-k for k = 0 to 18, as 128-bit fractions scaled to have their top bit
+// set: 2^127 for k = 0, and floor(2^(127 + z) / 5^k) + 1 otherwise, z the
+// bit length of 5^k. Each is computed by long division, bit by bit.
+constexpr wide::U128 inverse_power_of_five(unsigned k) {
+  if (k == 0) return {uint64_t(1) << 63, 0};
+  uint64_t p = 1;
+  for (unsigned i = 0; i < k; ++i) p *= 5;
+  unsigned z = 0;
+  while ((uint64_t(1) << z) < p) ++z;
+  wide::U128 q{0, 0};
+  uint64_t rest = 0;
+  for (unsigned bit = 0; bit <= 127 + z; ++bit) {
+    rest = 2 * rest + (bit == 0);
+    const bool one = rest >= p;
+    if (one) rest -= p;
+    q = {(q.hi << 1) | (q.lo >> 63), (q.lo << 1) | one};
+  }
+  return {q.hi + (q.lo == ~uint64_t(0)), q.lo + 1};
+}
+
+constexpr unsigned kMostDecimals = kDigitsIn64Bits - 1;
+
+struct InversePowers {
+  wide::U128 of[kMostDecimals + 1];
+};
+constexpr InversePowers make_inverse_powers() {
+  InversePowers t{};
+  for (unsigned k = 0; k <= kMostDecimals; ++k) t.of[k] = inverse_power_of_five(k);
+  return t;
+}
+constexpr InversePowers kInversePowers = make_inverse_powers();
+
+// The bits of the double nearest to w / 10^k, ties to the even one, for
+// 0 < w < 2^64 and k up to 18: the Eisel-Lemire method, as std::from_chars
+// has it (D. Lemire, "Number parsing at a gigabyte per second", 2021).
+// w, its top bit moved to the top of the word, times the 128-bit 5^-k is
+// the value's binary digits, from the top of the product on; the top 55 of
+// them are exact unless the nine bits below 54 are all ones, where the
+// product is made exact enough by the low half of 5^-k as well (5^k < 2^64
+// for these k, so that is always enough). The 54th bit then rounds, except
+// where all that lies below it is zero: a tie, possible only for k up to
+// 4 (5^k must divide w), which goes to the even one.
+uint64_t nearest_double_bits(uint64_t w, unsigned k) {
+  const int lz = __builtin_clzll(w);
+  w <<= lz;
+  const wide::U128 inverse = kInversePowers.of[k];
+  wide::U128 product = wide::multiply(w, inverse.hi);
+  if ((product.hi & 0x1ff) == 0x1ff) {
+    const wide::U128 low = wide::multiply(w, inverse.lo);
+    product.lo += low.hi;
+    product.hi += low.hi > product.lo;
+  }
+  const int upper = int(product.hi >> 63);
+  const int shift = upper + 9;  // leaves 54 or 55 bits, the rounding bit last
+  uint64_t m = product.hi >> shift;
+  // The exponent: floor(log2(10^-k)), as (-k * 217706) >> 16 gives it for
+  // such k (217706 / 65536 is just above log2(10)), plus where the product
+  // started, and the bias of 1023. w >= 1 and w / 10^k >= 10^-18 keep it
+  // far from the range's ends.
+  const int exponent = ((-int(k) * 217706) >> 16) + 63 + upper - lz + 1023;
+  if (product.lo <= 1 && k <= 4 && (m & 3) == 1 && (m << shift) == product.hi)
+    m &= ~uint64_t(1);  // a tie, and the even one is below
+  m = (m + (m & 1)) >> 1;
+  int e = exponent;
+  if (m >= uint64_t(2) << 52) {  // rounded up to the next power of two
+    m >>= 1;
+    ++e;
+  }
+  return (m & ((uint64_t(1) << 52) - 1)) | (uint64_t(e) << 52);
+}
+
+// Powers of ten up to 10^18, each exact in a double.
+constexpr double kPow10[kMostDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The largest integer up to which every integer is exact in a double: 2^53.
+constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
 
 // The form that nearly every coordinate of a drawing takes: blanks, an
 // optional minus, up to 19 digits with or without one point, and then a
@@ -195,13 +269,12 @@ constexpr std::size_t kDigitsIn64Bits = 19;
 // other text, without storing, so that the general reader reads that one
 // from the start.
 //
-// The digits make an integer m and the decimals a power of ten 10^k; the
-// value is m / 10^k rounded once, which is what strtod gives. Where m is
-// at most 2^53 and k at most 22 both are exact in a double, so one
-// division rounds correctly (the method of Clinger's fast path). Copies
-// that were moved or scaled have 16 or 17 digits, often more than 2^53:
-// those go to std::from_chars on the digits found here, which rounds
-// exactly too.
+// The digits make an integer m, the decimals k; the value is m / 10^k
+// rounded once, as strtod rounds it. Where m is at most 2^53, m and 10^k
+// are exact in a double and one division rounds correctly (Clinger's fast
+// path), where the build rounds every operation to double; it is the
+// shorter road, and it takes most coordinates of a drawing. Copies that were moved or scaled have 16 or 17 digits, often
+// more than 2^53: those take the Eisel-Lemire method.
 const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';
@@ -213,30 +286,29 @@ const char* plain_decimal(const char* s, double* out) {
   do {
     mantissa = mantissa * 10 + d;
   } while ((d = digit_value(*++p)) <= 9);
-  std::size_t digits = std::size_t(p - first);
-  std::size_t decimals = 0;
+  unsigned digits = unsigned(p - first);
+  unsigned decimals = 0;
   if (*p == '.') {
     const char* const point = p++;
     while ((d = digit_value(*p)) <= 9) {
       mantissa = mantissa * 10 + d;
       ++p;
     }
-    decimals = std::size_t(p - point - 1);
+    decimals = unsigned(p - point - 1);
     digits += decimals;
   } else if (is_letter(*p, 'x')) {
     return nullptr;  // perhaps a "0x" prefix: the general reader tells
   }
   if (is_letter(*p, 'e') || digits > kDigitsIn64Bits) return nullptr;
-  double v;
-  if (mantissa <= kExactIntegerMax && decimals <= kExactPowerMax) {
-    v = double(int64_t(mantissa)) / kPow10[decimals];
-  } else if (std::from_chars(first, p, v, std::chars_format::fixed).ec != std::errc()) {
-    return nullptr;
+  if (FLT_EVAL_METHOD == 0 && mantissa <= kExactIntegerMax) {
+    const double v = double(int64_t(mantissa)) / kPow10[decimals];
+    *out = neg ? -v : v;
+  } else {
+    const uint64_t bits = nearest_double_bits(mantissa, decimals) | uint64_t(neg) << 63;
+    std::memcpy(out, &bits, sizeof *out);
   }
-  *out = neg ? -v : v;
   return p;
 }
-#endif
 
 // The general "%lf" reader, for every form that plain_decimal hands over:
 // collects the text as glibc does and converts it with from_chars.
@@ -298,9 +370,7 @@ const char* general_real(const char* s, double* out) {
 }
 
 const char* read_real(const char* s, double* out) {
-#if FLT_EVAL_METHOD == 0
   if (const char* end = plain_decimal(s, out)) return end;
-#endif
   return general_real(s, out);
 }
 

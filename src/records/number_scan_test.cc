@@ -203,6 +203,37 @@ TEST(ScanReal, ReadsPlainDecimalsAsTheCLibrary) {
   }
 }
 
+// Plain decimals of 16 to 19 digits, whose integer is mostly beyond 2^53,
+// and the decimal texts of values half way between two neighbouring
+// doubles from 2^50 to 2^53 (17 to 19 digits), which must round to the
+// even one.
+TEST(ScanReal, ReadsLongDecimalsAndTiesAsTheCLibrary) {
+  std::mt19937_64 rng(2053);
+  for (int i = 0; i < 600000; ++i) {
+    const int digits = 16 + int(rng() % 4);
+    std::string t;
+    for (int k = 0; k < digits; ++k) t += char('0' + (k == 0 ? 1 + rng() % 9 : rng() % 10));
+    t.insert(t.size() - std::size_t(rng() % std::size_t(digits)), ".");
+    expect_real_as_glibc(t);
+    if (HasFatalFailure()) return;
+  }
+  for (int i = 0; i < 100000; ++i) {
+    // From 2^(53 - k) to 2^(54 - k) the doubles lie 2^(1 - k) apart, and
+    // the ties between them are the odd multiples of 2^-k: m / 2^k for an
+    // odd m of 54 bits, written with k decimals (k = 1, 2, 3).
+    const int point = 1 + int(rng() % 3);
+    const uint64_t m = ((uint64_t(1) << 52) | (rng() >> 12)) * 2 + 1;
+    const uint64_t whole = m >> point;
+    uint64_t fraction = m & ((uint64_t(1) << point) - 1);
+    for (int k = 0; k < point; ++k) fraction *= 5;
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu.%0*llu", static_cast<unsigned long long>(whole), point,
+                  static_cast<unsigned long long>(fraction));
+    expect_real_as_glibc(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(ScanReal, NulEndsTheText) {
   const char text[] = "12\0" "34";
   double v = 0;
