@@ -41,6 +41,45 @@ PieceSpan scan_piece(const char* p, std::size_t avail) {
   return {avail, avail, PieceEnd::file_end};
 }
 
+// Short lines with CR LF, as the host writes them, are counted 64 bytes at
+// a time: in a stretch of lines where every 64 bytes hold a line feed, no
+// line is longer than 127 bytes, so each is one piece; where each line
+// feed has a CR before it, the lines go out as they lie. Their line feeds
+// then count their pieces, and no piece need be cut to count them.
+constexpr std::size_t kStretch = 64;
+
+struct Lines {
+  std::size_t disk_bytes;  // from the start up to the last line feed counted
+  long count;
+};
+
+// The whole lines at `p` (a piece's start) among `avail` bytes, in
+// stretches of kStretch bytes that each hold a line feed and no bare one,
+// up to `most` lines. A line feed first of all stands alone, as it does
+// for the line scanner, which looks no further back than a piece's start;
+// the byte before `p` must be readable all the same.
+Lines short_crlf_lines(const char* p, std::size_t avail, long most) {
+  long count = 0;
+  std::size_t at = 0;
+  for (; avail - at >= kStretch; at += kStretch) {
+    // Byte-wide counts, which the compiler sums sixteen bytes at a time.
+    const char* const c = p + at;
+    unsigned char lf = 0, bare = 0;
+    for (std::size_t i = 0; i < kStretch; ++i) {
+      const unsigned char is_lf = c[i] == '\n';
+      lf = static_cast<unsigned char>(lf + is_lf);
+      bare = static_cast<unsigned char>(bare + (is_lf & (c[i - 1] != '\r')));
+    }
+    if (at == 0 && c[0] == '\n' && c[-1] == '\r') ++bare;
+    if (lf == 0 || bare != 0 || count + long(lf) > most) break;
+    count += long(lf);
+  }
+  if (at == 0) return {0, 0};
+  std::size_t end = at;  // after the last line feed of the last stretch taken
+  while (p[end - 1] != '\n') --end;
+  return {end, count};
+}
+
 // Whether the buffer holds the scanner's look-ahead, or all the file has.
 bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
 
@@ -199,6 +238,10 @@ CopyCount copy_counting(Reader& r, Writer& w, long limit) {
   long pieces = 0;
   const char* run = r.buf + r.pos;  // scanned, not yet copied
   while (pieces <= limit) {
+    const Lines lines = short_crlf_lines(r.buf + r.pos, r.end - r.pos, limit + 1 - pieces);
+    r.pos += lines.disk_bytes;
+    pieces += lines.count;
+    if (pieces > limit) break;
     if (!filled(r)) {
       put_disk_bytes(w, run, std::size_t(r.buf + r.pos - run));
       fill(r);

@@ -25,10 +25,11 @@ constexpr std::size_t kPieceMax = 254;
 // a whole block at a time, into the buffer after room for the bytes of the
 // last block that are not read yet: those, fewer than the line scanner's
 // look-ahead, are moved there first, so that every read asks for a block
-// and lands at the same place.
+// and lands at the same place. The room holds one byte more, so that the
+// bytes not read yet always have a byte before them.
 struct Reader {
   static constexpr std::size_t kBlockSize = 1 << 16;
-  static constexpr std::size_t kKeepRoom = kPieceMax;
+  static constexpr std::size_t kKeepRoom = kPieceMax + 1;
   disk::Handle h = disk::kNoFile;
   std::size_t pos = 0;  // first byte not yet read
   std::size_t end = 0;  // end of the bytes in the buffer

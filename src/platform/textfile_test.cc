@@ -128,24 +128,46 @@ TEST(TextReader, LoneCrAfterAFullBuffer) {
   EXPECT_EQ(pieces_of(bytes), want);
 }
 
+// The bytes of a file as the host writes it: lines of up to 140 bytes
+// with CR LF, now and then a line with a bare LF, one over 254 bytes, or
+// one of 127 bytes or more, which leaves 64 bytes without a line feed.
+std::string host_like_file(std::mt19937& rng, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) {
+    const unsigned kind = rng() % 200;
+    const std::size_t len = kind == 0 ? 250 + rng() % 60 : kind < 4 ? 120 + rng() % 20 : rng() % 90;
+    bytes += std::string(len, char('a' + rng() % 26));
+    bytes += kind == 199 ? "\n" : "\r\n";
+  }
+  return bytes;
+}
+
 // The counting copy must count and copy exactly as reading piece by piece
 // and writing each piece does, over files of every shape: long lines, CR
-// LF, lone CRs, and line ends across the disk reads.
+// LF, lone CRs, and line ends across the disk reads; and over files as
+// the host writes them, which it counts by their line feeds, stopped at
+// the line limit anywhere.
 TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
   std::mt19937 rng(2026);
   const char alphabet[] = {'a', 'a', 'a', 'a', '\r', '\n', '\0', '\x1a'};
-  for (int round = 0; round < 300; ++round) {
-    const std::size_t size = round % 10 == 0 ? 40000 + rng() % 20000 : rng() % 3000;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t size = round % 10 == 0 ? 40000 + rng() % 90000 : rng() % 3000;
     const int long_lines = round % 3;
     std::string bytes;
-    while (bytes.size() < size) {
-      if (long_lines && rng() % 50 == 0) bytes += std::string(200 + rng() % 600, 'b');
-      // Lines of 253 to 256 bytes: one or two pieces, by their line end.
-      if (long_lines && rng() % 50 == 0)
-        bytes += std::string(252 + rng() % 4, 'c') + (rng() % 2 ? "\r\n" : "\n");
-      bytes += alphabet[rng() % sizeof alphabet];
+    if (round % 4 == 3) {
+      bytes = host_like_file(rng, size);
+    } else {
+      while (bytes.size() < size) {
+        if (long_lines && rng() % 50 == 0) bytes += std::string(200 + rng() % 600, 'b');
+        // Lines of 253 to 256 bytes: one or two pieces, by their line end.
+        if (long_lines && rng() % 50 == 0)
+          bytes += std::string(252 + rng() % 4, 'c') + (rng() % 2 ? "\r\n" : "\n");
+        bytes += alphabet[rng() % sizeof alphabet];
+      }
     }
-    const long limit = round % 4 == 0 ? long(rng() % 40) : 50000;
+    const long limit = round % 4 == 0 ? long(rng() % 40)
+                       : round % 8 == 3 ? long(rng() % (bytes.size() / 40 + 1))
+                                        : 50000;
 
     const ScratchFile in("copy_in");
     write_bytes(in.c_str(), bytes);
