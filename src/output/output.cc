@@ -20,10 +20,25 @@ char* put_point(char* p, Point pt) {
   return format::fixed(p, pt.y, 12);
 }
 
+// A point's text as a chain's records mostly have it, up to 64 bytes, is
+// copied as 64 bytes in one fixed move, which needs no call: both places
+// it moves between have room for that much. Longer ones move as they are.
+constexpr std::size_t kShortPointText = 64;
+
+void copy_point_text(char* to, const char* from, std::size_t n) {
+  if (n <= kShortPointText)
+    std::memcpy(to, from, kShortPointText);
+  else
+    std::memcpy(to, from, n);
+}
+
 // Room for a segment record, its line end excluded.
 constexpr std::size_t kSegmentRecordMax = 4 * (format::kFixedMax + 1) + 1;
 static_assert(kSegmentRecordMax <= text::Writer::kLineMax,
               "a segment record is composed in the work file's buffer");
+static_assert(kShortPointText <= text::Writer::kLineMax &&
+                  kShortPointText <= 2 * (1 + format::kFixedMax),
+              "a short point's text moves in one fixed move");
 
 // An attribute record: its code, the number, a blank and the line end.
 template <typename Number>
@@ -69,7 +84,8 @@ void Output::segment(const Segment& s) {
   char* const rec = text::line_begin(writer_);
   char* p = rec;
   if (last_end_.valid && same_bits(last_end_.point, s.start)) {
-    p = chars::put_text(p, std::string_view(last_end_.text, last_end_.len));
+    copy_point_text(p, last_end_.text, last_end_.len);
+    p += last_end_.len;
   } else {
     p = put_point(p, s.start);
   }
@@ -78,7 +94,7 @@ void Output::segment(const Segment& s) {
   last_end_.valid = true;
   last_end_.point = s.end;
   last_end_.len = unsigned(p - end_point);
-  std::memcpy(last_end_.text, end_point, last_end_.len);
+  copy_point_text(last_end_.text, end_point, last_end_.len);
   *p++ = ' ';
   text::line_end(writer_, p);
 }

@@ -393,12 +393,11 @@ const char* dec(const char* s, int* out) {
 }
 
 int four_reals(const char* s, double v[4]) {
-  int k = 0;
-  while (k < 4 && s) {
+  for (int k = 0; k < 4; ++k) {
     s = read_real(s, &v[k]);
-    if (s) ++k;
+    if (!s) return k;
   }
-  return k;
+  return 4;
 }
 
 }  // namespace scan
