@@ -57,6 +57,8 @@ constexpr char kRefusal[] =
 
 }  // namespace
 
+bool Output::create(const char* name) { return text::open(writer_, name); }
+
 bool Output::open(const char* name) {
   last_end_.valid = false;
   attributes_written_ = false;

@@ -21,6 +21,15 @@
 
 class Output {
  public:
+  // The work file first holds the counting copy: create makes the file or
+  // empties it, copy writes into it what is left of `exchange` as reading
+  // and writing each piece would, counting the pieces up to the one past
+  // `limit` (text::copy_counting), and close ends it. The result then goes
+  // through the same buffer.
+  bool create(const char* name);
+  text::CopyCount copy(text::Reader& exchange, long limit) {
+    return text::copy_counting(exchange, writer_, limit);
+  }
   // Opens the work file to write the result over what it holds (the
   // counting copy), or creates it; close cuts off what is left past the
   // result, so the file then holds the result alone.

@@ -30,8 +30,8 @@ Code code_of(const char* rec) {
 
 }  // namespace
 
-RecordReader::RecordReader(Chain& chain, Output& out, const Options& options)
-    : chain_(chain), out_(out), trace_(options.traces()) {}
+RecordReader::RecordReader(text::Reader& file, Chain& chain, Output& out, const Options& options)
+    : file_(file), chain_(chain), out_(out), trace_(options.traces()) {}
 
 bool RecordReader::open(const char* name) { return text::open(file_, name); }
 

@@ -29,7 +29,9 @@ class RecordReader {
   // An initial attribute holding this value has not been captured yet.
   static constexpr int kNotCaptured = 20;
 
-  RecordReader(Chain& chain, Output& out, const Options& options);
+  // Reads through `file`, which the run's counting copy read through
+  // before: one buffer serves both.
+  RecordReader(text::Reader& file, Chain& chain, Output& out, const Options& options);
 
   bool open(const char* name);
   // Reads and dispatches every record to the end of the file; false when
@@ -53,7 +55,7 @@ class RecordReader {
   void read_segment(const char* text);
   static void read_attribute(int& current, int& initial, bool hexadecimal, const char* text);
 
-  text::Reader file_;
+  text::Reader& file_;
   Chain& chain_;
   Output& out_;
   const bool trace_;

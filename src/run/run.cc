@@ -63,23 +63,20 @@ struct Count {
 
 // Copies the exchange file into the work file, counting its lines: the
 // copy proves that both can be opened, and the count is held against the
-// line limit.
-Count counting_copy(const char* exchange) {
-  // The copy's buffers live in static storage: on the stack they would
-  // lie below those of the pass and add to the run's peak memory.
-  static text::Reader in;
-  static text::Writer out;
+// line limit. The copy reads through `in` and writes through `out`, the
+// reader and the work file that the pass uses next.
+Count counting_copy(const char* exchange, text::Reader& in, Output& out) {
   if (!text::open(in, exchange)) {
     cannot_open(exchange);
     return {kExitCopyFailed, 0, false};
   }
-  if (!text::open(out, kWorkFile)) {
+  if (!out.create(kWorkFile)) {
     cannot_open(kWorkFile);
     text::close(in);
     return {kExitCopyFailed, 0, false};
   }
-  const text::CopyCount copy = text::copy_counting(in, out, long(kLineLimit));
-  const bool written = text::close(out, false);
+  const text::CopyCount copy = out.copy(in, long(kLineLimit));
+  const bool written = out.close(false);
   text::close(in);
   if (copy.read_failed) {
     cannot_read(exchange);
@@ -143,11 +140,14 @@ int run_main(int argc, char** argv) {
   char exchange[kNameMax];
   name_exchange_file(exchange);
 
-  const Count count = counting_copy(exchange);
+  // One buffer for the exchange file and one for the work file serve the
+  // counting copy and the pass.
+  text::Reader exchange_file;
+  Output out;
+  const Count count = counting_copy(exchange, exchange_file, out);
   if (count.status != kExitOk) return count.status;
   if (options.traces()) console::out("#  copyed to JWC_TEMP.$$$ \n");
 
-  Output out;
   if (!out.open(kWorkFile)) {
     cannot_open(kWorkFile);
     return kExitFailed;
@@ -156,7 +156,7 @@ int run_main(int argc, char** argv) {
 
   // The pass: every record read and dispatched, the segments chained.
   Chain chain(out, options);
-  RecordReader reader(chain, out, options);
+  RecordReader reader(exchange_file, chain, out, options);
   if (!reader.open(exchange)) {
     cannot_open(exchange);
     out.close(false);
