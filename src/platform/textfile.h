@@ -38,9 +38,12 @@ struct Reader {
   // The byte under the NUL that ends the last piece, and where it lies.
   char under_nul = '\0';
   std::size_t nul_at = 0;
+  // A piece may be read in words: kReadPast bytes past its NUL are always
+  // in the buffer.
+  static constexpr std::size_t kReadPast = 64;
   // One byte more than a read fills, for the NUL after a piece that ends
-  // with the buffer's last byte.
-  char buf[kKeepRoom + kBlockSize + 1];
+  // with the buffer's last byte, and the bytes that may be read past it.
+  char buf[kKeepRoom + kBlockSize + 1 + kReadPast];
 };
 
 // Result of reading one piece.

@@ -392,12 +392,13 @@ const char* dec(const char* s, int* out) {
   return end;
 }
 
-int four_reals(const char* s, double v[4]) {
-  for (int k = 0; k < 4; ++k) {
+int reals(const char* s, double* v, int count, const char** ends) {
+  for (int k = 0; k < count; ++k) {
     s = read_real(s, &v[k]);
     if (!s) return k;
+    if (ends) ends[k] = s;
   }
-  return 4;
+  return count;
 }
 
 }  // namespace scan

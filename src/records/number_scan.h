@@ -15,8 +15,11 @@ const char* real(const char* s, double* out);
 const char* hex(const char* s, int* out);
 // "%d": decimal, stored as the C library stores it in an int.
 const char* dec(const char* s, int* out);
-// "%lf %lf %lf %lf": fills v[0] to v[3] in order, stopping at the first
-// number that cannot be read; returns how many were filled.
-int four_reals(const char* s, double v[4]);
+// "%lf %lf ...": fills v[0] to v[count - 1] in order, stopping at the
+// first number that cannot be read; returns how many were filled. Where
+// `ends` is given, ends[k] is the text after number k, for each filled.
+int reals(const char* s, double* v, int count, const char** ends = nullptr);
+// "%lf %lf %lf %lf": reals(s, v, 4).
+inline int four_reals(const char* s, double v[4]) { return reals(s, v, 4); }
 
 }  // namespace scan

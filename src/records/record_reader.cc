@@ -1,5 +1,8 @@
 #include "records/record_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/console.h"
 #include "records/number_scan.h"
 
@@ -17,6 +20,30 @@ constexpr TwoByteCode kTwoByteCodes[] = {
     {'p', 'l', Code::pl}, {'c', 'i', Code::ci}, {'l', 'g', Code::lg},
     {'l', 'y', Code::ly}, {'l', 't', Code::lt}, {'l', 'c', Code::lc},
 };
+
+// Whether the n bytes at a and at b are equal, compared eight at a time.
+// The first word that differs ends it, so that where a's text ends sooner
+// (its NUL, which b has not) it is read up to 7 bytes past its end, which
+// a piece in the reader's buffer allows (text::Reader::kReadPast).
+static_assert(text::Reader::kReadPast >= 8, "a piece is compared in words");
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  std::uint64_t x, y;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) return false;
+  }
+  if (k == n) return true;
+  std::memcpy(&x, a + k, 8);
+  std::memcpy(&y, b + k, 8);
+  const unsigned bits = unsigned(8 * (n - k));  // of the first bytes, 8 to 56
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return ((x ^ y) >> (64 - bits)) == 0;
+#else
+  return ((x ^ y) << (64 - bits)) == 0;
+#endif
+}
 
 // A record's code. The piece has a NUL after it, so a record of one byte
 // has a second one to compare.
@@ -114,9 +141,38 @@ void RecordReader::update_polyline_block(Code code) {
   }
 }
 
+// A text gives the same numbers wherever it stands, as long as what
+// follows it ends the last one alike, as a blank ends any number. So where
+// a record starts with the text of the last two numbers of the segment
+// record before, followed by a blank, its first two numbers are those two
+// and its last two are read after that text.
 void RecordReader::read_segment(const char* text) {
+  static_assert(text::Reader::kReadPast >= Tail::kRoom,
+                "the text of two numbers is kept in one fixed move");
   double v[4] = {last_read_.start.x, last_read_.start.y, last_read_.end.x, last_read_.end.y};
-  scan::four_reals(text, v);
+  const char* ends[4];
+  const char* start = text;
+  while (*start == ' ') ++start;
+  int read;
+  if (tail_.len != 0 && same_bytes(start, tail_.text, tail_.len) && start[tail_.len] == ' ') {
+    v[0] = last_read_.end.x;
+    v[1] = last_read_.end.y;
+    ends[1] = start + tail_.len;
+    read = 2 + scan::reals(ends[1], v + 2, 2, ends + 2);
+  } else {
+    read = scan::reals(text, v, 4, ends);
+  }
+  // The text of the last two numbers, kept in one fixed move: the piece
+  // has that much room past its NUL.
+  tail_.len = 0;
+  if (read == 4) {
+    const char* from = ends[1];
+    while (*from == ' ') ++from;
+    if (std::size_t(ends[3] - from) <= Tail::kRoom) {
+      std::memcpy(tail_.text, from, Tail::kRoom);
+      tail_.len = unsigned(ends[3] - from);
+    }
+  }
   last_read_ = Segment{{v[0], v[1]}, {v[2], v[3]}};
   if (same_point(last_read_.start, last_read_.end)) return;  // zero length: dropped
   out_.attributes_ahead_of_chain(current_);

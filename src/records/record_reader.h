@@ -66,4 +66,13 @@ class RecordReader {
   // The segment record just read: a number that cannot be read keeps the
   // value of the record before (0 before the first).
   Segment last_read_{};
+  // The text of its last two numbers, where it is no longer than the room
+  // kept for it: a chain's records mostly start with that text, and then
+  // their first two numbers are the two read from it.
+  struct Tail {
+    static constexpr unsigned kRoom = 64;
+    unsigned len = 0;  // 0: none
+    char text[kRoom];
+  };
+  Tail tail_;
 };
