@@ -2,6 +2,7 @@
 // compared as bytes, and only the ASCII letters have a case.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -23,6 +24,20 @@ inline bool equal_ignoring_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
     if (to_lower(*a) != to_lower(*b)) return false;
   return *a == *b;
+}
+
+// Copies n bytes, reading none past them, eight at a time: the last eight
+// end with the last byte. Short texts are so copied without a call, and
+// without reading bytes that were written a moment ago beyond them (which
+// would make the processor wait for those writes to finish). The two
+// places must not overlap.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::size_t k = 0; k < n - 8; k += 8) std::memcpy(to + k, from + k, 8);
+  std::memcpy(to + n - 8, from + n - 8, 8);
 }
 
 // Copies `text` to `out`, without a NUL; returns the end of what was written.

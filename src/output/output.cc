@@ -20,25 +20,10 @@ char* put_point(char* p, Point pt) {
   return format::fixed(p, pt.y, 12);
 }
 
-// A point's text as a chain's records mostly have it, up to 64 bytes, is
-// copied as 64 bytes in one fixed move, which needs no call: both places
-// it moves between have room for that much. Longer ones move as they are.
-constexpr std::size_t kShortPointText = 64;
-
-void copy_point_text(char* to, const char* from, std::size_t n) {
-  if (n <= kShortPointText)
-    std::memcpy(to, from, kShortPointText);
-  else
-    std::memcpy(to, from, n);
-}
-
 // Room for a segment record, its line end excluded.
 constexpr std::size_t kSegmentRecordMax = 4 * (format::kFixedMax + 1) + 1;
 static_assert(kSegmentRecordMax <= text::Writer::kLineMax,
               "a segment record is composed in the work file's buffer");
-static_assert(kShortPointText <= text::Writer::kLineMax &&
-                  kShortPointText <= 2 * (1 + format::kFixedMax),
-              "a short point's text moves in one fixed move");
 
 // An attribute record: its code, the number, a blank and the line end.
 template <typename Number>
@@ -85,18 +70,16 @@ void Output::segment(const Segment& s) {
   // The record is composed in the work file's buffer itself.
   char* const rec = text::line_begin(writer_);
   char* p = rec;
-  if (last_end_.valid && same_bits(last_end_.point, s.start)) {
-    copy_point_text(p, last_end_.text, last_end_.len);
+  if (last_end_.valid && last_end_.blocks == writer_.blocks && same_bits(last_end_.point, s.start)) {
+    chars::copy_bytes(p, writer_.buf + last_end_.at, last_end_.len);
     p += last_end_.len;
   } else {
     p = put_point(p, s.start);
   }
   char* const end_point = p;
   p = put_point(p, s.end);
-  last_end_.valid = true;
-  last_end_.point = s.end;
-  last_end_.len = unsigned(p - end_point);
-  copy_point_text(last_end_.text, end_point, last_end_.len);
+  last_end_ = {true, s.end, std::size_t(end_point - writer_.buf), std::size_t(p - end_point),
+               writer_.blocks};
   *p++ = ' ';
   text::line_end(writer_, p);
 }

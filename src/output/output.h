@@ -12,6 +12,7 @@
 //                          "    MAX=%u\n"
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/attributes.h"
@@ -70,15 +71,17 @@ class Output {
   void write_attributes(const Attributes& current);
   void start_line();
 
-  // The text " x y" of the end point of the last segment record written.
-  // A chain's records mostly start where the one before ended, so the
-  // segment writer reuses this text instead of formatting the same numbers
-  // again.
+  // Where the text " x y" of the end point of the last segment record
+  // written lies in the work file's buffer. A chain's records mostly start
+  // where the one before ended, so the segment writer copies this text
+  // instead of formatting the same numbers again, as long as no block has
+  // been written out since, which moves the buffer's text.
   struct PointText {
     bool valid = false;
     Point point{0.0, 0.0};
-    unsigned len = 0;
-    char text[2 * (1 + format::kFixedMax)];
+    std::size_t at = 0;
+    std::size_t len = 0;
+    unsigned long blocks = 0;  // the writer's blocks when it was written
   };
 
   text::Writer writer_;

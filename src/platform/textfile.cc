@@ -192,6 +192,7 @@ bool open_over(Writer& w, const char* name) {
 
 void write_block(Writer& w) {
   write_out(w, Writer::kBlockSize);
+  ++w.blocks;
   w.len -= Writer::kBlockSize;
   std::memmove(w.buf, w.buf + Writer::kBlockSize, w.len);
 }

@@ -40,7 +40,7 @@ struct Reader {
   std::size_t nul_at = 0;
   // A piece may be read in words: kReadPast bytes past its NUL are always
   // in the buffer.
-  static constexpr std::size_t kReadPast = 64;
+  static constexpr std::size_t kReadPast = 8;
   // One byte more than a read fills, for the NUL after a piece that ends
   // with the buffer's last byte, and the bytes that may be read past it.
   char buf[kKeepRoom + kBlockSize + 1 + kReadPast];
@@ -72,6 +72,7 @@ struct Writer {
   std::size_t len = 0;            // bytes in the buffer, always fewer than a block
   unsigned long long length = 0;  // bytes given to the disk so far
   bool over_old = false;          // opened over old bytes, which close cuts off
+  unsigned long blocks = 0;       // blocks written out, each moving what follows
   bool failed = false;            // a write failed; sticky until close
   bool line_start = true;         // nothing written yet, or the last byte was LF
   char buf[kBlockSize + kLineMax + 2];
@@ -88,7 +89,8 @@ bool open_over(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
 void put(Writer& w, std::string_view s);
 
-// Writes out the buffer's first block and moves the rest to its front.
+// Writes out the buffer's first block and moves the rest to its front;
+// counts it in `blocks`. Text in the buffer stays where it lies until then.
 void write_block(Writer& w);
 
 // A line composed in place: line_begin gives room for Writer::kLineMax

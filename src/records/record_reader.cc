@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/console.h"
 #include "records/number_scan.h"
 
@@ -147,8 +148,6 @@ void RecordReader::update_polyline_block(Code code) {
 // record before, followed by a blank, its first two numbers are those two
 // and its last two are read after that text.
 void RecordReader::read_segment(const char* text) {
-  static_assert(text::Reader::kReadPast >= Tail::kRoom,
-                "the text of two numbers is kept in one fixed move");
   double v[4] = {last_read_.start.x, last_read_.start.y, last_read_.end.x, last_read_.end.y};
   const char* ends[4];
   const char* start = text;
@@ -162,15 +161,14 @@ void RecordReader::read_segment(const char* text) {
   } else {
     read = scan::reals(text, v, 4, ends);
   }
-  // The text of the last two numbers, kept in one fixed move: the piece
-  // has that much room past its NUL.
   tail_.len = 0;
   if (read == 4) {
     const char* from = ends[1];
     while (*from == ' ') ++from;
-    if (std::size_t(ends[3] - from) <= Tail::kRoom) {
-      std::memcpy(tail_.text, from, Tail::kRoom);
-      tail_.len = unsigned(ends[3] - from);
+    const std::size_t len = std::size_t(ends[3] - from);
+    if (len <= Tail::kRoom) {
+      chars::copy_bytes(tail_.text, from, len);
+      tail_.len = unsigned(len);
     }
   }
   last_read_ = Segment{{v[0], v[1]}, {v[2], v[3]}};
