@@ -8,6 +8,16 @@
 
 namespace chars {
 
+// White space as the C library's scanning and atoi skip it: the blank and
+// the control characters 9 to 13 (tab, line feed, vertical tab, form feed,
+// carriage return).
+constexpr bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
+
+// The value of a decimal digit; above 9 for any other byte.
+constexpr unsigned digit_value(char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; }
+
+constexpr bool is_digit(char c) { return digit_value(c) <= 9; }
+
 // A to Z become a to z; every other byte stays as it is.
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 

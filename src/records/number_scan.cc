@@ -27,17 +27,13 @@
 namespace scan {
 namespace {
 
-// " \t\n\v\f\r": the blank, and the control characters 9 to 13.
-bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
-
-// The value of a decimal digit; above 9 for any other character.
-unsigned digit_value(char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; }
-
-bool is_digit(char c) { return digit_value(c) <= 9; }
+using chars::digit_value;
+using chars::is_digit;
+using chars::is_space;
 
 // Value of a hexadecimal digit, or -1.
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (is_digit(c)) return int(digit_value(c));
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
