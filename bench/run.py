@@ -1,7 +1,8 @@
 """Runs the benchmarks and prints their figures.
 
-1. The micro-benchmarks (micro_bench): each fast path beside the C library
-   call it replaces, median of several repetitions, and the speed-up.
+1. The micro-benchmarks (micro_bench): each fast path beside the library
+   calls it replaces or stands against (the C library, std::from_chars,
+   std::to_chars), median of several repetitions, and the speed-up.
 2. The whole process, in each mode of MODES: segchain on generated
    exchange files of 1 000, 10 000 and 50 000 lines, and of 50 000 lines
    with long decimals, against the I/O floor (io_floor: the exchange file
@@ -24,14 +25,22 @@ from shutil import which
 
 from bench.make_exchange import exchange_file
 
-# (what, fast benchmark, C library benchmark, the C library call)
+# (what, fast benchmark, library benchmark, the library call)
 PAIRS = [
     ("read a record piece", "BM_ReadPiece_ours", "BM_ReadPiece_fgets", "fgets"),
     ("scan a segment record", "BM_ScanSegment_ours", "BM_ScanSegment_sscanf", "sscanf"),
+    ("scan a segment record", "BM_ScanSegment_ours", "BM_ScanSegment_from_chars",
+     "std::from_chars"),
+    ("scan a segment record of long decimals", "BM_ScanLongSegment_ours",
+     "BM_ScanLongSegment_sscanf", "sscanf"),
+    ("scan a segment record of long decimals", "BM_ScanLongSegment_ours",
+     "BM_ScanLongSegment_from_chars", "std::from_chars"),
     ("scan an attribute (%x and %d)", "BM_ScanAttribute_ours", "BM_ScanAttribute_sscanf",
      "sscanf"),
     ("format a segment record", "BM_FormatSegment_ours", "BM_FormatSegment_snprintf",
      "snprintf"),
+    ("format a segment record", "BM_FormatSegment_ours", "BM_FormatSegment_to_chars",
+     "std::to_chars"),
     ("write a segment record", "BM_WriteSegment_ours", "BM_WriteSegment_fprintf", "fprintf"),
     ("one segment added to the chain", "BM_Chain_ours", "BM_Chain_fprintf", "fprintf"),
 ]
@@ -58,7 +67,7 @@ def micro(build, cpu, repetitions):
             medians[b["run_name"]] = b["real_time"]  # nanoseconds
     print("Micro-benchmarks (median of %d repetitions, ns per item)" % repetitions)
     print()
-    print("| hot path | fast path | C library | speed-up |")
+    print("| hot path | fast path | library | speed-up |")
     print("|---|---:|---:|---:|")
     for what, fast, slow, call in PAIRS:
         f, s = medians[fast], medians[slow]

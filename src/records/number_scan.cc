@@ -212,43 +212,60 @@ constexpr InversePowers make_inverse_powers() {
 }
 constexpr InversePowers kInversePowers = make_inverse_powers();
 
+// A double's bits: 52 of fraction below an exponent field biased by 1023.
+constexpr int kFractionBits = 52;
+constexpr int kExponentBias = 1023;
+
+// Of the 128-bit product below, the top 55 bits of its high half are kept:
+// the 52 of the fraction, its leading 1, the bit that rounds, and one more
+// where the product's top bit is clear. The nine bits under them tell
+// whether the product is exact enough: all ones, a carry from below could
+// still reach the kept bits.
+constexpr int kKeptBits = kFractionBits + 3;
+constexpr uint64_t kUnderKept = ~uint64_t(0) >> kKeptBits;  // 0x1ff
+
+// log2(10) as 217706 / 65536, just above it: for k up to 18,
+// (-k * 217706) >> 16 is floor(-k * log2(10)), the exponent of 10^-k.
+constexpr int kLog2Of10Times65536 = 217706;
+constexpr int kLog2Of10Shift = 16;
+
 // The bits of the double nearest to w / 10^k, ties to the even one, for
 // 0 < w < 2^64 and k up to 18: the Eisel-Lemire method, as std::from_chars
 // has it (D. Lemire, "Number parsing at a gigabyte per second", 2021).
-// w, its top bit moved to the top of the word, times the 128-bit 5^-k is
-// the value's binary digits, from the top of the product on; the top 55 of
-// them are exact unless the nine bits below 54 are all ones, where the
-// product is made exact enough by the low half of 5^-k as well (5^k < 2^64
-// for these k, so that is always enough). The 54th bit then rounds, except
-// where all that lies below it is zero: a tie, possible only for k up to
-// 4 (5^k must divide w), which goes to the even one.
+// w, its top bit moved to the top of the word, times the 128-bit 5^-k
+// gives the value's binary digits from the top of the product on. The kept
+// bits are exact unless the bits under them are all ones; then the low
+// half of 5^-k is taken in too, which is always enough here, as 5^k <
+// 2^64. The last kept bit then rounds, except where nothing but zeros lies
+// under it: a tie, possible only for k up to 4 (5^k must divide w and
+// leave 54 bits of it), which goes to the even one.
 uint64_t nearest_double_bits(uint64_t w, unsigned k) {
   const int lz = __builtin_clzll(w);
   w <<= lz;
   const wide::U128 inverse = kInversePowers.of[k];
   wide::U128 product = wide::multiply(w, inverse.hi);
-  if ((product.hi & 0x1ff) == 0x1ff) {
+  if ((product.hi & kUnderKept) == kUnderKept) {
     const wide::U128 low = wide::multiply(w, inverse.lo);
     product.lo += low.hi;
     product.hi += low.hi > product.lo;
   }
-  const int upper = int(product.hi >> 63);
-  const int shift = upper + 9;  // leaves 54 or 55 bits, the rounding bit last
+  const int upper = int(product.hi >> 63);  // the product's top bit
+  const int shift = upper + 64 - kKeptBits;  // leaves 54 bits, the rounding bit last
   uint64_t m = product.hi >> shift;
-  // The exponent: floor(log2(10^-k)), as (-k * 217706) >> 16 gives it for
-  // such k (217706 / 65536 is just above log2(10)), plus where the product
-  // started, and the bias of 1023. w >= 1 and w / 10^k >= 10^-18 keep it
-  // far from the range's ends.
-  const int exponent = ((-int(k) * 217706) >> 16) + 63 + upper - lz + 1023;
+  // The exponent field: that of 10^-k, plus where the product's top bit
+  // stands, plus the bias. w >= 1 and w / 10^k >= 10^-18 keep it far from
+  // both ends of the range.
+  const int exponent = ((-int(k) * kLog2Of10Times65536) >> kLog2Of10Shift) + 63 + upper - lz +
+                       kExponentBias;
   if (product.lo <= 1 && k <= 4 && (m & 3) == 1 && (m << shift) == product.hi)
     m &= ~uint64_t(1);  // a tie, and the even one is below
   m = (m + (m & 1)) >> 1;
   int e = exponent;
-  if (m >= uint64_t(2) << 52) {  // rounded up to the next power of two
+  if (m >= uint64_t(2) << kFractionBits) {  // rounded up to the next power of two
     m >>= 1;
     ++e;
   }
-  return (m & ((uint64_t(1) << 52) - 1)) | (uint64_t(e) << 52);
+  return (m & ((uint64_t(1) << kFractionBits) - 1)) | (uint64_t(e) << kFractionBits);
 }
 
 // Powers of ten up to 10^18, each exact in a double.
@@ -269,8 +286,9 @@ constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
 // rounded once, as strtod rounds it. Where m is at most 2^53, m and 10^k
 // are exact in a double and one division rounds correctly (Clinger's fast
 // path), where the build rounds every operation to double; it is the
-// shorter road, and it takes most coordinates of a drawing. Copies that were moved or scaled have 16 or 17 digits, often
-// more than 2^53: those take the Eisel-Lemire method.
+// shorter road, and it takes most coordinates of a drawing. Copies that
+// were moved or scaled have 16 or 17 digits, often more than 2^53: those
+// take the Eisel-Lemire method.
 const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';

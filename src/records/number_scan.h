@@ -4,6 +4,15 @@
 // C library on Linux (glibc) reads it with the named conversion, so that
 // every build of the program reads every record alike: white space
 // skipped first, then the longest form that the conversion accepts.
+//
+// "%lf" has a short road for the form that coordinates take: blanks, an
+// optional minus, up to 19 digits with or without one point. The digits
+// are read once into a 64-bit integer m, with k decimals, and the value is
+// m / 10^k rounded once to nearest, ties to even, as strtod rounds: one
+// division of two doubles where m is at most 2^53 and so exact (Clinger's
+// fast path), the Eisel-Lemire method where it is larger (m times a 128-bit
+// 5^-k, the method inside std::from_chars). Every other form is collected
+// as glibc collects it and converted by std::from_chars.
 #pragma once
 
 namespace scan {
