@@ -9,7 +9,8 @@
 // reads a line into a buffer of 255 bytes: at most 254 bytes, ending after
 // a line feed or at the 254th byte. A longer line is several pieces. One
 // line scanner cuts them, for the record reader and for the counting
-// copy alike, so that the pieces counted are the pieces read.
+// copy alike, so that the pieces counted are the pieces read; the copy
+// counts the host's short lines, each one piece, by their line feeds.
 #pragma once
 
 #include <cstddef>
