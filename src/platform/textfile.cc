@@ -64,13 +64,14 @@ Lines short_crlf_lines(const char* p, std::size_t avail, long most) {
   for (; avail - at >= kStretch; at += kStretch) {
     // Byte-wide counts, which the compiler sums sixteen bytes at a time.
     const char* const c = p + at;
+    const char* const before = c - 1;  // the byte before each
     unsigned char lf = 0, bare = 0;
     for (std::size_t i = 0; i < kStretch; ++i) {
       const unsigned char is_lf = c[i] == '\n';
       lf = static_cast<unsigned char>(lf + is_lf);
-      bare = static_cast<unsigned char>(bare + (is_lf & (c[i - 1] != '\r')));
+      bare = static_cast<unsigned char>(bare + (is_lf & (before[i] != '\r')));
     }
-    if (at == 0 && c[0] == '\n' && c[-1] == '\r') ++bare;
+    bare = static_cast<unsigned char>(bare + ((at == 0) & (c[0] == '\n') & (c[-1] == '\r')));
     if (lf == 0 || bare != 0 || count + long(lf) > most) break;
     count += long(lf);
   }
@@ -105,12 +106,11 @@ void fill(Reader& r) {
   }
 }
 
-// Gives the disk `n` bytes from the buffer's front; false once any write
-// failed.
-bool write_out(Writer& w, std::size_t n) {
+// Gives the disk `n` bytes from the buffer's front, unless a write failed
+// before.
+void write_out(Writer& w, std::size_t n) {
   if (!w.failed && !disk::write(w.h, w.buf, n)) w.failed = true;
   w.length += n;
-  return !w.failed;
 }
 
 // Appends bytes that are already in the disk's form, untranslated.
@@ -222,9 +222,9 @@ void put(Writer& w, std::string_view text) {
 }
 
 bool close(Writer& w, bool sync) {
-  bool ok = w.len == 0 || write_out(w, w.len);
+  if (w.len > 0) write_out(w, w.len);
   w.len = 0;
-  ok = ok && !w.failed;
+  bool ok = !w.failed;
   if (ok && w.over_old && !disk::set_length(w.h, w.length)) ok = false;
   if (ok && sync && !disk::flush(w.h)) ok = false;
   if (!disk::close(w.h)) ok = false;
