@@ -159,12 +159,12 @@ class Drawing:
         ])
 
 
-def drawing(rng, lines, odd=False):
+def drawing(rng, lines, odd=False, kind=Drawing):
     """Bytes of a drawing-like exchange file of exactly `lines` lines, CR LF
     line ends. Plain, no line is longer than 254 bytes; with `odd`, records
     of odd forms stand among them, and every other file has no line end
-    after its last line."""
-    d = Drawing(rng, odd)
+    after its last line. `kind` is Drawing or a class derived from it."""
+    d = kind(rng, odd)
     out = ["hq", "lg0", "ly2", "lc1", "lt1"]
     while len(out) < lines:
         out += d.records()
