@@ -27,6 +27,7 @@
 #include "chain/file_order_chain.h"
 #include "chain/route_chain.h"
 #include "output/output.h"
+#include "platform/textfile.h"
 #include "records/record_reader.h"
 
 namespace {
@@ -79,9 +80,10 @@ struct Result {
 Result join(const char* file, Chain& chain, Lengths& out, const Options& options) {
   Output others;
   Result r;
-  if (!others.open("/dev/null")) return r;
+  if (!others.create("/dev/null")) return r;
   Counted counted(chain);
-  RecordReader reader(counted, others, options);
+  text::Reader input;
+  RecordReader reader(input, counted, others, options);
   if (!reader.open(file)) return r;
   r.read = reader.read_all();
   reader.close();
