@@ -12,13 +12,6 @@ namespace {
 // by less than this in all.
 constexpr double kAlikeReach = 2e-12;
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool written_alike(Point a, Point b) {
-  return format::written_key(a.x) == format::written_key(b.x) &&
-         format::written_key(a.y) == format::written_key(b.y);
-}
-
 uint64_t bits_of(double v) {
   uint64_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -45,6 +38,7 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   while (slots < 2 * uint64_t(most)) slots *= 2;
   mask_ = slots - 1;
   lookup_mark_ = arena.mark();
+  keys_ = arena.take<Key>(std::size_t(most));
   slots_ = arena.take<int>(std::size_t(slots));
   for (uint64_t i = 0; i < slots; ++i) slots_[i] = kNone;
 }
@@ -52,6 +46,14 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
 void PointGroups::drop_lookup(Arena& arena) {
   arena.release(lookup_mark_);
   slots_ = nullptr;
+  keys_ = nullptr;
+}
+
+bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+PointGroups::Key PointGroups::key_of(Point p) {
+  if (!finite(p)) return Key{0, 0};
+  return Key{format::written_key(p.x), format::written_key(p.y)};
 }
 
 double PointGroups::cell(double v) const {
@@ -59,33 +61,26 @@ double PointGroups::cell(double v) const {
   return std::floor(v / cell_size_) + 0.0;
 }
 
-uint64_t PointGroups::slot_of_point(Point p) const {
-  return mix(uint64_t(format::written_key(p.x)), uint64_t(format::written_key(p.y))) & mask_;
-}
-
 uint64_t PointGroups::slot_of_cell(double cx, double cy) const {
   return mix(bits_of(cx), bits_of(cy)) & mask_;
 }
 
-bool PointGroups::meet(Point a, Point b) const {
+bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
   if (!finite(a) || !finite(b)) return false;
-  if (tolerance_ == 0) return written_alike(a, b);
+  const bool alike = ka.x == kb.x && ka.y == kb.y;
+  if (tolerance_ == 0) return alike;
   const double d = squared_distance(a, b);
-  return d <= squared_tolerance_ || (d < kAlikeReach * kAlikeReach && written_alike(a, b));
+  return d <= squared_tolerance_ || (d < kAlikeReach * kAlikeReach && alike);
 }
 
-int PointGroups::find(Point p) const {
+bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
+
+int PointGroups::find(Point p, Key k) const {
   if (!finite(p)) return kNone;
   if (tolerance_ == 0) {
-    const int64_t kx = format::written_key(p.x), ky = format::written_key(p.y);
-    for (uint64_t i = mix(uint64_t(kx), uint64_t(ky)) & mask_;; i = (i + 1) & mask_) {
+    for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
       const int g = slots_[i];
-      if (g == kNone) return kNone;
-      // Most ends that meet are the same number, read from the same text.
-      const Point q = points_[g];
-      if ((q.x == p.x && q.y == p.y) ||
-          (format::written_key(q.x) == kx && format::written_key(q.y) == ky))
-        return g;
+      if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
     }
   }
   // The first group of the file that `p` meets lies in its cell of the
@@ -98,32 +93,39 @@ int PointGroups::find(Point p) const {
       for (uint64_t i = slot_of_cell(x, y);; i = (i + 1) & mask_) {
         const int g = slots_[i];
         if (g == kNone) break;
-        if ((first == kNone || g < first) && meet(points_[g], p)) first = g;
+        if ((first == kNone || g < first) && meet(points_[g], keys_[g], p, k)) first = g;
       }
     }
   }
   return first;
 }
 
-int PointGroups::add(Point p) {
+int PointGroups::find(Point p) const { return find(p, key_of(p)); }
+
+int PointGroups::add(Point p, Key k) {
   const int g = count_++;
   points_[g] = p;
+  keys_[g] = k;
   if (!finite(p)) return g;  // meets nothing: not looked up
-  uint64_t i = tolerance_ == 0 ? slot_of_point(p) : slot_of_cell(cell(p.x), cell(p.y));
+  uint64_t i = tolerance_ == 0 ? mix(uint64_t(k.x), uint64_t(k.y)) & mask_
+                               : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
   return g;
 }
 
+int PointGroups::add(Point p) { return add(p, key_of(p)); }
+
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
-  int a = find(start);
-  int b = find(end);
+  const Key ks = key_of(start), ke = key_of(end);
+  int a = find(start, ks);
+  int b = find(end, ke);
   if (a != kNone && a == b) return false;
   // A start that stands for itself is the newest point of all: an end
   // that meets no earlier point would join it.
-  if (a == kNone && b == kNone && meet(start, end)) return false;
-  if (a == kNone) a = add(start);
-  if (b == kNone) b = add(end);
+  if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;
+  if (a == kNone) a = add(start, ks);
+  if (b == kNone) b = add(end, ke);
   *start_group = a;
   *end_group = b;
   return true;

@@ -49,7 +49,16 @@ class PointGroups {
   void drop_lookup(Arena& arena);
 
  private:
-  uint64_t slot_of_point(Point p) const;    // written alike: by key
+  // A point as written: the keys of its coordinates (format::written_key),
+  // worked out once for each end read.
+  struct Key {
+    int64_t x, y;
+  };
+  static bool finite(Point p);
+  static Key key_of(Point p);
+  int find(Point p, Key k) const;
+  int add(Point p, Key k);
+  bool meet(Point a, Key ka, Point b, Key kb) const;
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
 
@@ -60,8 +69,10 @@ class PointGroups {
   double cell_size_;
   // Open addressing: each slot holds a group, or kNone. Without a
   // tolerance a group's slot follows from its key; with one, from its cell
-  // of the grid, which may hold several.
+  // of the grid, which may hold several. The groups' keys go with the
+  // lookup table.
   int* slots_ = nullptr;
+  Key* keys_ = nullptr;
   uint64_t mask_ = 0;
   std::size_t lookup_mark_;
 };

@@ -15,13 +15,14 @@ constexpr int kMostCellsPerWanted = 3;
 std::size_t SpatialGrid::bytes_needed(int n) {
   const std::size_t items = std::size_t(n > 0 ? n : 1);
   const std::size_t cells = std::size_t(kMostCellsPerWanted) * kCellsPerItem * items + 5;
-  return (items + cells + 1) * sizeof(int) + 2 * alignof(std::max_align_t);
+  return (items + cells + 1) * sizeof(int) + items * sizeof(Point) +
+         3 * alignof(std::max_align_t);
 }
 
 bool SpatialGrid::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
-    : points_(points), ids_(ids), items_(arena.take<int>(std::size_t(n > 0 ? n : 1))) {
+    : points_(points), ids_(ids) {
   auto in = [&](int item) { return ids_[item] != kNoPoint && finite(at(item)); };
   double max_x = 0, max_y = 0;
   for (int i = 0; i < n; ++i) {
@@ -53,6 +54,8 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   }
 
   const int cells = columns_ * rows_;
+  items_ = arena.take<int>(std::size_t(in_grid_) + 1);
+  placed_ = arena.take<Point>(std::size_t(in_grid_) + 1);
   cell_start_ = arena.take<int>(std::size_t(cells) + 1);
   for (int c = 0; c <= cells; ++c) cell_start_[c] = 0;
   auto cell_of = [&](int item) { return row(at(item).y) * columns_ + column(at(item).x); };
@@ -61,8 +64,12 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   for (int c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
   // Each item into its cell, in item order: cell_start_[c] runs ahead as
   // the cell fills, and is set back afterwards.
-  for (int i = 0; i < n; ++i)
-    if (in(i)) items_[cell_start_[cell_of(i)]++] = i;
+  for (int i = 0; i < n; ++i) {
+    if (!in(i)) continue;
+    const int k = cell_start_[cell_of(i)]++;
+    items_[k] = i;
+    placed_[k] = at(i);
+  }
   for (int c = cells; c > 0; --c) cell_start_[c] = cell_start_[c - 1];
   cell_start_[0] = 0;
 }
@@ -94,10 +101,3 @@ double SpatialGrid::margin_in_cell(Point q, int cx, int cy) const {
   return m > 0 ? m : 0;
 }
 
-int SpatialGrid::keep(Found* best, int n, int k, Found f) {
-  if (n == k && !f.before(best[k - 1])) return n;
-  int i = n < k ? n++ : k - 1;
-  for (; i > 0 && f.before(best[i - 1]); --i) best[i] = best[i - 1];
-  best[i] = f;
-  return n;
-}

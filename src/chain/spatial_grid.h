@@ -53,8 +53,8 @@ class SpatialGrid {
   // The cell column or row of a coordinate, clamped to the grid.
   int column(double x) const;
   int row(double y) const;
-  // Calls look(item) for every item of the cells at ring `r` around cell
-  // (cx, cy): those r columns or rows away.
+  // Calls look(item, point) for every item of the cells at ring `r` around
+  // cell (cx, cy): those r columns or rows away.
   template <typename Look>
   void ring(int cx, int cy, int r, const Look& look) const;
   // The ring beyond which no cell of the grid lies.
@@ -64,7 +64,13 @@ class SpatialGrid {
   double margin_in_cell(Point q, int cx, int cy) const;
   static bool finite(Point p);
   // Insertion into a list of the k best so far.
-  static int keep(Found* best, int n, int k, Found f);
+  static int keep(Found* best, int n, int k, Found f) {
+    if (n == k && !f.before(best[k - 1])) return n;
+    int i = n < k ? n++ : k - 1;
+    for (; i > 0 && f.before(best[i - 1]); --i) best[i] = best[i - 1];
+    best[i] = f;
+    return n;
+  }
 
   const Point* points_;
   const int* ids_;
@@ -73,6 +79,7 @@ class SpatialGrid {
   int columns_ = 1, rows_ = 1;
   int* cell_start_;  // columns_ * rows_ + 1 offsets into items_
   int* items_;
+  Point* placed_;    // the items' points, in the same order as items_
 };
 
 template <typename Look>
@@ -80,7 +87,7 @@ void SpatialGrid::ring(int cx, int cy, int r, const Look& look) const {
   auto cell = [&](int x, int y) {
     if (x < 0 || x >= columns_ || y < 0 || y >= rows_) return;
     const int c = y * columns_ + x;
-    for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) look(items_[k]);
+    for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) look(items_[k], placed_[k]);
   };
   if (r == 0) return cell(cx, cy);
   for (int x = cx - r; x <= cx + r; ++x) {
@@ -101,10 +108,10 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
-    ring(cx, cy, r, [&](int item) {
+    ring(cx, cy, r, [&](int item, Point p) {
       ++looked_at;
       if (!wanted(item)) return;
-      const Found f{squared_distance(q, at(item)), item};
+      const Found f{squared_distance(q, p), item};
       if (best.item == kNone || f.before(best)) best = f;
     });
     // Items of the next rings lie at least r cells away, and beyond the
@@ -127,9 +134,10 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
-    ring(cx, cy, r, [&](int item) {
+    ring(cx, cy, r, [&](int item, Point p) {
       ++looked_at;
-      if (wanted(item)) n = keep(best, n, k, Found{squared_distance(q, at(item)), item});
+      const double d = squared_distance(q, p);
+      if ((n < k || d <= best[k - 1].d) && wanted(item)) n = keep(best, n, k, Found{d, item});
     });
     const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;

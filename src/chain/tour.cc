@@ -111,10 +111,15 @@ class Cycle {
 
  private:
   int piece(int node) const { return node >> 1; }
-  bool stands_nowhere(int node) const { return group_[node] < 0; }
+  bool stands_nowhere(int node) const { return piece(node) == pieces_; }
   double cost(int a, int b) const {
-    if (group_[a] < 0 || group_[b] < 0) return 0;
-    return length_between(points_.point(group_[a]), points_.point(group_[b]));
+    if (stands_nowhere(a) || stands_nowhere(b)) return 0;
+    return length_between(at_[a], at_[b]);
+  }
+  // Puts a node at a point group.
+  void set_group(int node, int g) {
+    group_[node] = g;
+    if (g >= 0) at_[node] = points_.point(g);
   }
   int next(int node) const { return tour_[pos_[node] + 1 == nodes_ ? 0 : pos_[node] + 1]; }
   int prev(int node) const { return tour_[pos_[node] == 0 ? nodes_ - 1 : pos_[node] - 1]; }
@@ -146,7 +151,7 @@ class Cycle {
   // joining takes with so many candidates an end at first (its grid over
   // the free ends included).
   std::size_t search_bytes() const {
-    return std::size_t(nodes_) * (sizeof(int) + 1) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 256;
+    return std::size_t(nodes_) * (sizeof(int) + 2) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 256;
   }
   std::size_t greedy_bytes(int candidates) const {
     const std::size_t ends = 2 * std::size_t(pieces_);
@@ -186,6 +191,7 @@ class Cycle {
   int cycle_;     // pieces in the cycle: one more for an open route
   int nodes_;     // 2 * cycle_
   int* group_;    // the point of each node; -1 for the piece that stands nowhere
+  Point* at_;     // and where that point lies
   int* tour_;     // node at each place
   int* pos_;      // place of each node
   int* rotation_; // step each closed trail starts with
@@ -194,6 +200,9 @@ class Cycle {
   int longest_turn_ = kLongestTurn;
   int* queue_ = nullptr;
   unsigned char* queued_ = nullptr;
+  // For each piece: no bridge of it has changed since a closed trail was
+  // last started at its best point.
+  unsigned char* settled_ = nullptr;
   int queue_head_ = 0, queued_count_ = 0;
   long tries_ = 0;  // piece ends the moves were tried from
   // The turns made since a double bridge, to take back.
@@ -213,17 +222,19 @@ Cycle::Cycle(Arena& arena, const Trails& trails, const PointGroups& points, bool
       cycle_(pieces_ + (closed ? 0 : 1)),
       nodes_(2 * cycle_),
       group_(arena.take<int>(std::size_t(nodes_))),
+      at_(arena.take<Point>(std::size_t(nodes_))),
       tour_(tour),
       pos_(arena.take<int>(std::size_t(nodes_))),
       rotation_(rotation) {
   for (int k = 0; k < pieces_; ++k) {
     rotation_[k] = 0;
-    group_[2 * k] = trails.entry(k);
-    group_[2 * k + 1] = trails.exit(k);
+    set_group(2 * k, trails.entry(k));
+    set_group(2 * k + 1, trails.exit(k));
   }
   if (!closed) {
     rotation_[pieces_] = 0;
-    group_[2 * pieces_] = group_[2 * pieces_ + 1] = -1;
+    set_group(2 * pieces_, -1);
+    set_group(2 * pieces_ + 1, -1);
   }
 }
 
@@ -337,7 +348,7 @@ void Cycle::start_in_best_order(Arena& arena) {
       const Way& w = ways[chosen[slot]];
       place(slot, w.piece, w.turned);
       rotation_[w.piece] = w.rotation;
-      if (closed_piece(w.piece)) group_[2 * w.piece] = group_[2 * w.piece + 1] = w.entry;
+      if (closed_piece(w.piece)) set_group(2 * w.piece, w.entry), set_group(2 * w.piece + 1, w.entry);
     }
   } else {
     // No length is a number: the pieces keep the order of their trails.
@@ -617,6 +628,7 @@ void Cycle::move_run(int p, int s1, int s2, int n, int a, int b, bool keep_way, 
 }
 
 void Cycle::push(int node) {
+  settled_[piece(node)] = 0;  // its bridges changed
   if (queued_[node]) return;
   queued_[node] = 1;
   int at = queue_head_ + queued_count_++;
@@ -688,8 +700,9 @@ double Cycle::improve_from(int t1) {
   const int t2 = after(t1, forward);
   const double g1 = cost(t1, t2);
   if (!(g1 > 0)) return 0;
-  if (closed_piece(piece(t1))) {
+  if (closed_piece(piece(t1)) && !settled_[piece(t1)]) {
     const double saved = rotate(pos_[t1] / 2);
+    settled_[piece(t1)] = 1;
     if (saved > 0) return saved;
   }
   const int* near = neighbours(t1);
@@ -747,7 +760,8 @@ double Cycle::rotate(int slot) {
   const Trail& trail = trails_.trail(k);
   auto through = [&](int r) {
     const int g = trails_.step_from(trails_.step(trail.first_step + r));
-    group_[2 * k] = group_[2 * k + 1] = g;
+    set_group(2 * k, g);
+    set_group(2 * k + 1, g);
     return cost(before_piece, entry) + cost(entry, after_piece);
   };
   const int was = rotation_[k];
@@ -806,7 +820,9 @@ void Cycle::kick_and_search(Random& random) {
 void Cycle::optimise(Arena& arena, TourEffort effort) {
   queue_ = arena.take<int>(std::size_t(nodes_));
   queued_ = arena.take<unsigned char>(std::size_t(nodes_));
+  settled_ = arena.take<unsigned char>(std::size_t(cycle_));
   for (int u = 0; u < nodes_; ++u) queued_[u] = 0;
+  for (int k = 0; k < cycle_; ++k) settled_[k] = 0;
   if (pieces_ <= kExactMost) {
     start_in_best_order(arena);
     rotate_closed_pieces();
