@@ -3,9 +3,10 @@
 1. The micro-benchmarks (micro_bench): each fast path beside the library
    calls it replaces or stands against (the C library, std::from_chars,
    std::to_chars), median of several repetitions, and the speed-up.
-2. The whole process, in each mode of MODES: segchain on generated
-   exchange files of 1 000, 10 000 and 50 000 lines, and of 50 000 lines
-   with long decimals, against the I/O floor (io_floor: the exchange file
+2. The whole process, in each mode of MODES (and each against the default
+   run): segchain on generated exchange files of 1 000, 10 000 and 50 000
+   lines, of 50 000 lines with long decimals, and of 50 000 lines assembled
+   from real drawings (where librecad-data is there), against the I/O floor (io_floor: the exchange file
    read twice, into the copy and then into as many bytes as segchain's
    result written over it, flushed and renamed); the median processor and
    wall time over several rounds (the program and the floor in turn), the
@@ -24,6 +25,7 @@ import tempfile
 from shutil import which
 
 from bench.make_exchange import exchange_file
+from tests.support import drawings as real_drawings
 
 # (what, fast benchmark, library benchmark, the library call)
 PAIRS = [
@@ -83,6 +85,10 @@ def micro(build, cpu, repetitions):
 # The modes measured: a name and the words given to segchain.
 MODES = [
     ("default", []),
+    ("route", ["/r"]),
+    ("round trip", ["/r", "/k"]),
+    ("touching only", ["/j", "/m1"]),
+    ("tolerance", ["/f0.001"]),
 ]
 
 
@@ -124,6 +130,13 @@ def whole(build, cpu, runs, sizes, files, workdir, sync):
     rundir = os.path.join(workdir, "run")
     os.makedirs(rundir, exist_ok=True)
     measured = cases(sizes, files, workdir)
+    # The file the speed is judged on: 50 000 lines assembled from real
+    # drawings, where the library is there.
+    if os.path.isdir(real_drawings.LIBRARY):
+        path = os.path.join(workdir, "assembled-50000.txt")
+        with open(path, "wb") as f:
+            f.write(real_drawings.assemble())
+        measured.append(("real drawings, assembled", 50000, path))
     # Round by round every file in every mode, and in each the program and
     # the floor in turn, so that all figures meet the same load of the
     # machine; the ratio is the median of the pairs.
@@ -178,6 +191,24 @@ def whole(build, cpu, runs, sizes, files, workdir, sync):
                   f"rounds): {growth:.2f}")
             print()
     print("highest ratio: " + ", ".join(f"{m} {r:.2f}" for m, r in worst.items()))
+    print()
+    # Each mode against the default run on the same file, paired by round.
+    others = [(m, w) for m, w in MODES if w]
+    if others:
+        print("Each mode against the default run on the same file: segchain's processor "
+              "time over the default run's (the median of the rounds' pairs), and the peak "
+              "memory")
+        print()
+        print("| file | lines | " + " | ".join(f"{m} ({' '.join(w)})" for m, w in others)
+              + " | default peak KiB | " + " | ".join(f"{m} peak KiB" for m, _ in others) + " |")
+        print("|---|---:|" + "---:|" * (2 * len(others) + 1))
+        for c, (name, n, _) in enumerate(measured):
+            ratios = [median(x["cpu_us"] / y["cpu_us"]
+                             for x, y in zip(ours[m, c], ours["default", c])) for m, _ in others]
+            peaks = [median(r["peak_kib"] for r in ours[m, c]) for m, _ in others]
+            print(f"| {name} | {n} | " + " | ".join(f"{r:.2f}" for r in ratios)
+                  + f" | {median(r['peak_kib'] for r in ours['default', c]):.0f} | "
+                  + " | ".join(f"{p:.0f}" for p in peaks) + " |")
 
 
 def main():

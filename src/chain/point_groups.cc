@@ -51,8 +51,10 @@ void PointGroups::drop_lookup(Arena& arena) {
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-PointGroups::Key PointGroups::key_of(Point p) {
-  if (!finite(p)) return Key{0, 0};
+PointGroups::Key PointGroups::key_of(Point p) const {
+  // Within a tolerance the keys are seldom wanted: meet() works them out
+  // where two points lie closer than points written alike can.
+  if (!finite(p) || tolerance_ > 0) return Key{0, 0};
   return Key{format::written_key(p.x), format::written_key(p.y)};
 }
 
@@ -67,10 +69,11 @@ uint64_t PointGroups::slot_of_cell(double cx, double cy) const {
 
 bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
   if (!finite(a) || !finite(b)) return false;
-  const bool alike = ka.x == kb.x && ka.y == kb.y;
-  if (tolerance_ == 0) return alike;
+  if (tolerance_ == 0) return ka.x == kb.x && ka.y == kb.y;
   const double d = squared_distance(a, b);
-  return d <= squared_tolerance_ || (d < kAlikeReach * kAlikeReach && alike);
+  return d <= squared_tolerance_ ||
+         (d < kAlikeReach * kAlikeReach && format::written_key(a.x) == format::written_key(b.x) &&
+          format::written_key(a.y) == format::written_key(b.y));
 }
 
 bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
@@ -84,14 +87,22 @@ int PointGroups::find(Point p, Key k) const {
     }
   }
   // The first group of the file that `p` meets lies in its cell of the
-  // grid or in one of the eight around it, since a cell is twice as wide
-  // as the distance at which points meet.
+  // grid, or, since a cell is twice as wide as the distance at which points
+  // meet, in a cell beside it on a side that p lies within that distance
+  // of: one to four cells.
   int first = kNone;
+  // A hair wider than half a cell, for the rounding of where p lies.
+  const double reach = cell_size_ / 2 * (1 + 0x1p-20);
   const double cx = cell(p.x), cy = cell(p.y);
-  for (double y : {cy - 1, cy, cy + 1}) {
-    for (double x : {cx - 1, cx, cx + 1}) {
-      for (uint64_t i = slot_of_cell(x, y);; i = (i + 1) & mask_) {
-        const int g = slots_[i];
+  const double left = p.x - cx * cell_size_, below = p.y - cy * cell_size_;
+  const double xs[3] = {cx, left <= reach ? cx - 1 : cx, cell_size_ - left <= reach ? cx + 1 : cx};
+  const double ys[3] = {cy, below <= reach ? cy - 1 : cy, cell_size_ - below <= reach ? cy + 1 : cy};
+  for (int j = 0; j < 3; ++j) {
+    if (j > 0 && ys[j] == cy) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0 && xs[i] == cx) continue;
+      for (uint64_t at = slot_of_cell(xs[i], ys[j]);; at = (at + 1) & mask_) {
+        const int g = slots_[at];
         if (g == kNone) break;
         if ((first == kNone || g < first) && meet(points_[g], keys_[g], p, k)) first = g;
       }

@@ -50,12 +50,13 @@ class PointGroups {
 
  private:
   // A point as written: the keys of its coordinates (format::written_key),
-  // worked out once for each end read.
+  // worked out once for each end read (without a tolerance; with one they
+  // are worked out where they are wanted).
   struct Key {
     int64_t x, y;
   };
   static bool finite(Point p);
-  static Key key_of(Point p);
+  Key key_of(Point p) const;
   int find(Point p, Key k) const;
   int add(Point p, Key k);
   bool meet(Point a, Key ka, Point b, Key kb) const;

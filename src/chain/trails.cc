@@ -8,7 +8,9 @@
 
 namespace {
 
-// The pairs of odd points tried, from each, nearest first.
+// A group of up to so many odd points weighs every pair of them.
+constexpr int kFewOddPoints = 16;
+// In a group of more, the pairs tried from each odd point, nearest first.
 constexpr int kPairCandidates = 4;
 // How many odd points the pairing of a point left over looks at around it
 // before it takes the next unpaired one of its group in the file's order.
@@ -92,11 +94,12 @@ void Trails::make_groups(Arena& arena, int points, int* group_of) {
 // Pairs the points of each group at which an odd number of edges end.
 // Each pair stands next to each other in the group's circuit, so the two
 // points end two different trails, and the route may bridge them: near
-// points are paired first. A group with two odd points pairs them; in the
-// others, of the pairs between each point and its nearest odd points of
-// the same group the shortest are taken first; a point left over pairs
-// with the nearest unpaired one of its group, or else with the next
-// unpaired one of its group in the file's order. Gives the number of pairs.
+// points are paired first. A group with two odd points pairs them; one
+// with few pairs them shortest first; in the others, of the pairs between
+// each point and its nearest odd points of the same group the shortest
+// are taken first; a point left over pairs with the nearest unpaired one
+// of its group, or else with the next unpaired one of its group in the
+// file's order. Gives the number of pairs.
 int Trails::pair_odd_points(Arena& arena, const PointGroups& points, const int* group_of,
                             int* paired_from, int* paired_to) {
   const std::size_t mark = arena.mark();
@@ -130,10 +133,36 @@ int Trails::pair_odd_points(Arena& arena, const PointGroups& points, const int* 
     paired_from[pairs] = odd[v];
     paired_to[pairs++] = odd[w];
   };
-  for (int g = 0; g < group_count_; ++g)
-    if (odd_in_group(g) == 2) pair(items[start[g]], items[start[g] + 1]);
+  // A group of few odd points pairs them among themselves, every pair
+  // weighed, shortest first (equal ones in the order of the file).
+  for (int g = 0; g < group_count_; ++g) {
+    const int n = odd_in_group(g);
+    if (n == 2) pair(items[start[g]], items[start[g] + 1]);
+    if (n <= 2 || n > kFewOddPoints) continue;
+    struct Pair {
+      double d;
+      int v, w;
+    } pairs_of_group[kFewOddPoints * (kFewOddPoints - 1) / 2];
+    int count = 0;
+    bool finite = true;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        const int v = items[start[g] + i], w = items[start[g] + j];
+        const double d = squared_distance(points.point(odd[v]), points.point(odd[w]));
+        finite = finite && d == d;
+        pairs_of_group[count++] = Pair{d, v, w};
+      }
+    }
+    if (!finite) continue;  // left to the pairing below, which takes any
+    std::sort(pairs_of_group, pairs_of_group + count, [](const Pair& a, const Pair& b) {
+      return a.d < b.d || (a.d == b.d && (a.v < b.v || (a.v == b.v && a.w < b.w)));
+    });
+    for (int i = 0; i < count; ++i)
+      if (!paired[pairs_of_group[i].v] && !paired[pairs_of_group[i].w])
+        pair(pairs_of_group[i].v, pairs_of_group[i].w);
+  }
 
-  // The odd points of the groups with more than two, in a grid.
+  // The odd points of the groups with more, in a grid.
   int* placed = arena.take<int>(std::size_t(odd_count) + 1);
   int many = 0;
   for (int k = 0; k < odd_count; ++k) {
