@@ -62,7 +62,7 @@ echo "== drawing"
 python3 -m tools.svg compare "$sample" "$out/result.txt" --out-dir "$out" >/dev/null
 shot="screenshot:     (none: chromium is not installed; bash scripts/setup.sh installs it)"
 if python3 -c 'import sys; from tools import svg; sys.exit(svg.find_chromium() is None)'; then
-  python3 -m tools.svg screenshot "$out/index.html" "$out/screenshot.png" --size 1800,800 >/dev/null
+  python3 -m tools.svg screenshot "$out/index.html" "$out/screenshot.png" --size 1200,900 >/dev/null
   shot="screenshot:     $PWD/$out/screenshot.png"
 fi
 cat <<EOT

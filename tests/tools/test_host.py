@@ -10,6 +10,7 @@ options, the launcher and the exit status.
 
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -212,16 +213,23 @@ class DocsPictures(unittest.TestCase):
     of the bundled sample with this program."""
 
     def test_pictures_in_docs_are_current(self):
+        # The pictures are titled with the files' names as the demo gives
+        # them: the sample, and the result in build/demo/. They are drawn
+        # here under those names, in a scratch folder.
         sample = os.path.join(ROOT, "samples", "room.txt")
         with tempfile.TemporaryDirectory() as tmp:
-            result = os.path.join(tmp, "result.txt")
+            os.makedirs(os.path.join(tmp, "samples"))
+            os.makedirs(os.path.join(tmp, "build", "demo"))
+            shutil.copyfile(sample, os.path.join(tmp, "samples", "room.txt"))
+            result = os.path.join(tmp, "build", "demo", "result.txt")
             args = ["--program", PROGRAM, "--save", result]
             if LAUNCHER:
                 args += ["--launcher", LAUNCHER]
             status, _, out = run_host(*(args + [sample]))
             self.assertEqual(status, 0, out)
-            run_tool("tools.svg", "compare", sample, result, "--out-dir", tmp, check=True,
-                     stdout=subprocess.DEVNULL)
+            subprocess.run([sys.executable, "-m", "tools.svg", "compare", "samples/room.txt",
+                            "build/demo/result.txt", "--out-dir", tmp], cwd=tmp, check=True,
+                           env=dict(os.environ, PYTHONPATH=ROOT), stdout=subprocess.DEVNULL)
             for drawn, kept in (("selection.svg", "demo-selection.svg"),
                                 ("result.svg", "demo-result.svg")):
                 with open(os.path.join(tmp, drawn), "rb") as f:
