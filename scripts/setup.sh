@@ -6,7 +6,9 @@
 #                                   cross compilers, wine (64-bit and 32-bit),
 #                                   strace, gcovr, clang with its fuzzer
 #                                   runtime, chromium, Google Test and Google
-#                                   Benchmark
+#                                   Benchmark, and the Japanese locale
+#                                   ja_JP.UTF-8, which the Windows program's
+#                                   help is tested under
 #
 # Packages that are installed already are skipped; when nothing is missing
 # nothing is run. Otherwise apt-get update comes first (after adding the
@@ -25,11 +27,25 @@ demo=(cmake make g++ python3)
 full=("${demo[@]}" libgtest-dev libbenchmark-dev
       g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
       wine64 wine64-preloader wine32:i386
-      strace gcovr clang libclang-rt-14-dev chromium)
+      strace gcovr clang libclang-rt-14-dev chromium locales)
 if [ "$profile" = demo ]; then wanted=("${demo[@]}"); else wanted=("${full[@]}"); fi
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# The Japanese locale: under it wine gives the Windows program code page
+# 932 (tests/windows/help_language.py). Made with localedef, of the
+# package locales, where the system lacks it.
+japanese_locale() {
+  [ "$profile" = full ] || return 0
+  locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$' && return 0
+  if [ "$(id -u)" != 0 ] || ! command -v localedef >/dev/null; then
+    echo "setup ($profile): missing the locale ja_JP.UTF-8; run this script as root to make it" >&2
+    return 1
+  fi
+  echo "setup ($profile): making the locale ja_JP.UTF-8"
+  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 }
 
 missing=()
@@ -37,6 +53,7 @@ for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  japanese_locale
   echo "setup ($profile): everything is installed"
   exit 0
 fi
@@ -54,4 +71,5 @@ done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq "${missing[@]}" >/dev/null
+japanese_locale
 echo "setup ($profile): done"

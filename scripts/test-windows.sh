@@ -110,7 +110,8 @@ start_wine() {
 }
 
 # One Windows program under its loader: the end-to-end suite, both builds
-# on the same generated selections, files held by another program.
+# on the same generated selections, files held by another program, the
+# help in Japanese and in English.
 test_program() {  # prefix build-folder loader label
   local prefix=$1 build=$2 loader=$3 label=$4
   echo "test-windows: the $label program, $build/segchain.exe under $loader"
@@ -122,6 +123,8 @@ test_program() {  # prefix build-folder loader label
     --keep "$build/differential-failures" || failed=1
   WINEPREFIX=$prefix python3 -m tests.windows.held_file --build "$build" --launcher "$loader" \
     --label "$label" || failed=1
+  WINEPREFIX=$prefix python3 -m tests.windows.help_language --program "$build/segchain.exe" \
+    --launcher "$loader" || failed=1
 }
 
 # The 64-bit program, with wine64.

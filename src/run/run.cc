@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "records/record_reader.h"
 #include "run/command_line.h"
+#include "run/help.h"
 
 namespace {
 
@@ -138,6 +139,10 @@ int write_back(Output& out, const Options& options, const char* exchange) {
 }  // namespace
 
 int run_main(int argc, char** argv) {
+  if (asks_for_help(argc, argv)) {
+    print_help();
+    return kExitOk;
+  }
   const Options options = read_arguments(argc, argv);
 
   char exchange[kNameMax];

@@ -323,6 +323,10 @@ def main(argv: list[str]) -> int:
     command = scratch.command(program, opts.launcher)
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
+    # Wine takes the Windows code pages from the locale: the cases expect
+    # those of an English Windows (the help in English), whatever the
+    # locale of the machine that runs them.
+    env["LC_ALL"] = "C"
 
     try:
         paths = [p for p in find_cases(opts.cases) if opts.filter in p]

@@ -82,7 +82,8 @@ def make_case(number: int, seed: int) -> Case:
 def special_cases(start: int) -> list[Case]:
     """Selections at the line limit and past it; wildcards matching names
     in any case and order, "[" and folders; marker values beyond an int; a
-    folder for the exchange file; a stale work file in lower case."""
+    folder for the exchange file; a stale work file in lower case; the
+    help."""
     cases = []
     for lines, touching in [(50000, True), (50001, True), (50000, False)]:
         cases.append(Case(0, files={EXCHANGE: generate.many_segments(lines, touching)}))
@@ -95,7 +96,13 @@ def special_cases(start: int) -> list[Case]:
               Case(0, args=["/t2", "/m-2147483649"], files={EXCHANGE: small}),
               Case(0, folders=[EXCHANGE]),
               Case(0, files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"}),
-              Case(0, args=["-t1"], files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"})]
+              Case(0, args=["-t1"], files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"}),
+              # The help: beside other options, with the exchange file
+              # under another name, asked for by a word that matches a
+              # file as a wildcard, and words that only look like it.
+              Case(0, args=["/t3", "/x", "/?", "/m1"], files={"jwc_temp.txt": small}),
+              Case(0, args=["-?"], files={EXCHANGE: small, "-a": b""}),
+              Case(0, args=["-?x", "/?1", "-??"], files={EXCHANGE: small, "-ab": b""})]
     for i, c in enumerate(cases):
         c.number = start + i
     return cases
@@ -177,7 +184,9 @@ def main(argv: list[str]) -> int:
 
     native_cmd = scratch.command(opts.native)
     win_cmd = scratch.command(opts.windows, opts.launcher)
-    env = dict(os.environ)
+    # The code pages of an English Windows for wine, whatever the locale of
+    # the machine: the native program's help is in English.
+    env = dict(os.environ, LC_ALL="C")
     cases = [make_case(i, opts.seed) for i in range(opts.count)]
     cases += special_cases(opts.count)
 
