@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "base/number_format.h"
-#include "chain/chain.h"
+#include "chain/file_order_chain.h"
 #include "output/output.h"
 #include "platform/textfile.h"
 #include "records/number_scan.h"
@@ -275,8 +275,8 @@ void BM_WriteSegment_fprintf(benchmark::State& state) {
 
 void BM_Chain_ours(benchmark::State& state) {
   open_null_output(state);
-  Chain chain(g_output, Options{});
-  each_in_turn(state, drawing().segments, [&](const Segment& s) { chain.add(s, false); });
+  FileOrderChain chain(g_output, Options{});
+  each_in_turn(state, drawing().segments, [&](const Segment& s) { chain.add(s, kNoPolylineBlock); });
   g_output.close(false);
   state.counters["records_per_call"] =
       benchmark::Counter(double(chain.records_written()) / double(state.iterations()));

@@ -3,12 +3,14 @@
 #
 #   bash scripts/setup.sh --demo    what building and running segchain needs
 #   bash scripts/setup.sh [--full]  that, and what every test needs: the
-#                                   cross compilers, wine (64-bit and 32-bit),
-#                                   strace, gcovr, clang with its fuzzer
-#                                   runtime, chromium, Google Test and Google
-#                                   Benchmark, and the Japanese locale
-#                                   ja_JP.UTF-8, which the Windows program's
-#                                   help is tested under
+#                                   cross compilers, wine (64-bit and 32-bit)
+#                                   with the Japanese locale ja_JP.UTF-8 that
+#                                   it runs the Windows programs in, strace,
+#                                   gcovr, clang with its fuzzer runtime,
+#                                   chromium, Google Test, Google Benchmark,
+#                                   and the DXF drawings of librecad-data,
+#                                   which the tests and the benchmarks turn
+#                                   into exchange files
 #
 # Packages that are installed already are skipped; when nothing is missing
 # nothing is run. Otherwise apt-get update comes first (after adding the
@@ -26,40 +28,41 @@ esac
 demo=(cmake make g++ python3)
 full=("${demo[@]}" libgtest-dev libbenchmark-dev
       g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
-      wine64 wine64-preloader wine32:i386
-      strace gcovr clang libclang-rt-14-dev chromium locales)
+      wine64 wine64-preloader wine32:i386 locales
+      strace gcovr clang libclang-rt-14-dev chromium librecad-data)
 if [ "$profile" = demo ]; then wanted=("${demo[@]}"); else wanted=("${full[@]}"); fi
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-# The Japanese locale: under it wine gives the Windows program code page
-# 932 (tests/windows/help_language.py). Made with localedef, of the
-# package locales, where the system lacks it.
-japanese_locale() {
-  [ "$profile" = full ] || return 0
-  locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$' && return 0
-  if [ "$(id -u)" != 0 ] || ! command -v localedef >/dev/null; then
-    echo "setup ($profile): missing the locale ja_JP.UTF-8; run this script as root to make it" >&2
-    return 1
-  fi
-  echo "setup ($profile): making the locale ja_JP.UTF-8"
-  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+# The Windows programs run under wine in a Japanese locale, where wine gives
+# them code page 932 (scripts/test-windows.sh); the locale is made from the
+# package locales.
+has_japanese_locale() { locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; }
+make_japanese_locale() {
+  [ "$profile" = demo ] || has_japanese_locale || {
+    echo "setup ($profile): making the locale ja_JP.UTF-8"
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  }
 }
 
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  japanese_locale
+if [ ${#missing[@]} -eq 0 ] && { [ "$profile" = demo ] || has_japanese_locale; }; then
   echo "setup ($profile): everything is installed"
   exit 0
 fi
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
-  echo "setup ($profile): missing ${missing[*]}; run this script as root on Debian to install them" >&2
+  echo "setup ($profile): missing ${missing[*]:-the locale ja_JP.UTF-8}; run this script as root on Debian to install them" >&2
   exit 1
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  make_japanese_locale
+  echo "setup ($profile): done"
+  exit 0
 fi
 
 echo "setup ($profile): installing ${missing[*]}"
@@ -71,5 +74,5 @@ done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq "${missing[@]}" >/dev/null
-japanese_locale
+make_japanese_locale
 echo "setup ($profile): done"

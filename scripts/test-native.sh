@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build -j "$jobs"
 test_tmp build
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -17,6 +17,6 @@ if ! has_benchmark; then
   exit 0
 fi
 cmake -S . -B build-bench-check -DCMAKE_BUILD_TYPE=Release -DSEGCHAIN_BENCH=ON \
-  -DSEGCHAIN_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  -DSEGCHAIN_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-bench-check -j "$jobs" --target micro_bench io_floor bench_launch >/dev/null
 echo "benchmarks: built"

@@ -26,11 +26,12 @@ have_tools() {
   command -v x86_64-w64-mingw32-g++ >/dev/null &&
     command -v i686-w64-mingw32-g++ >/dev/null &&
     command -v x86_64-w64-mingw32-objdump >/dev/null &&
-    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ] && [ -x "$WINE32" ]
+    [ -x "$WINE" ] && [ -x "$WINESERVER" ] && [ -x "$PRELOADER" ] && [ -x "$WINE32" ] &&
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'
 }
 
 if ! have_tools; then
-  skip "test-windows" "the cross compilers (mingw-w64), wine64 with its preloader or wine32 are missing"
+  skip "test-windows" "the cross compilers (mingw-w64), wine64 with its preloader, wine32 or the locale ja_JP.UTF-8 are missing"
   exit 0
 fi
 
@@ -77,7 +78,10 @@ python3 -m tests.windows.check_archive "${archives[@]}" || failed=1
 python3 -m tests.windows.check_archive_test "${archives[@]}" || failed=1
 
 # Wine, in prefixes of this run's own, so that no other run's server is
-# touched.
+# touched, and in a Japanese locale, where wine gives the programs code page
+# 932 as a Japanese Windows does; wine itself takes the names on the Linux
+# disk and its arguments in UTF-8 (the tests' --names utf-8).
+export LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers
 wine_started=()
@@ -116,7 +120,7 @@ test_program() {  # prefix build-folder loader label
   local prefix=$1 build=$2 loader=$3 label=$4
   echo "test-windows: the $label program, $build/segchain.exe under $loader"
   WINEPREFIX=$prefix python3 -m tests.e2e.run_cases --program "$root/$build/segchain.exe" \
-    --launcher "$loader" -j "$jobs" tests/e2e/cases || failed=1
+    --launcher "$loader" --names utf-8 --console-cp932 -j "$jobs" tests/e2e/cases || failed=1
   rm -rf "$build/differential-failures"
   WINEPREFIX=$prefix python3 -m tests.windows.differential --native build-win-native/segchain \
     --windows "$build/segchain.exe" --launcher "$loader" -j "$jobs" \

@@ -16,7 +16,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import records, scratch
+from tests.support import options, records, scratch
 from tests.support.names import EXCHANGE, WORK
 from tools import cli
 
@@ -151,25 +151,16 @@ def parse(argv):
     return args
 
 
-def test_level(options):
-    """The test level that segchain takes from these arguments."""
-    level = 0
-    for arg in options:
-        if len(arg) >= 2 and arg[0] in "-/" and arg[1].lower() == "t":
-            value = arg[2:3]
-            level = int(value) if value in ("1", "2", "3", "4", "5", "6") else 0
-    return level
-
-
-def run(selection, options, program, launcher, folder, timeout):
+def run(selection, words, program, launcher, folder, timeout):
     """Runs one exchange in folder, which gets the selection (bytes) as
-    JWC_TEMP.TXT.  Returns the outcome, the result read back (bytes or None)
-    and the name of the file it is read from."""
+    JWC_TEMP.TXT, with segchain given the words.  Returns the outcome, the
+    result read back (bytes or None) and the name of the file it is read
+    from: the work file at a test level, else the exchange file."""
     os.makedirs(folder, exist_ok=True)
     scratch.put(folder, {EXCHANGE: selection})
-    outcome = scratch.run(folder, scratch.command(program, launcher) + list(options),
+    outcome = scratch.run(folder, scratch.command(program, launcher) + list(words),
                           timeout=timeout)
-    name = EXCHANGE if test_level(options) == 0 else WORK
+    name = EXCHANGE if options.test_level(words) == 0 else WORK
     return outcome, outcome.files.get(name), name
 
 

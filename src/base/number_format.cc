@@ -210,9 +210,19 @@ int compare_with_half(U128 x, int s) {
 // most eight digits.
 constexpr int kTwelveLowest = 1012;
 constexpr int kTwelveSpan = 1048 - kTwelveLowest;
+// The exponent field of 2^20, from which written_key() takes the bits.
+constexpr int kKeyBitsLowest = 1043;
 
-// "%.12f" of a value with 2^-11 <= |v| < 2^26, its exponent field given.
-char* fixed_twelve(char* out, uint64_t bits, int biased) {
+// The twelve decimals of a value with 2^-11 <= |v| < 2^26, its exponent
+// field given, rounded as "%.12f" rounds them: the integer part, and a
+// 64-bit binary fraction whose first twelve decimal digits are the
+// decimals written.
+struct TwelveDecimals {
+  uint64_t whole;
+  uint64_t fraction;
+};
+
+TwelveDecimals twelve_decimals(uint64_t bits, int biased) {
   const int s = 1075 - biased;  // |v| = m * 2^-s, 27 <= s <= 63
   const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
   uint64_t whole = m >> s;
@@ -237,16 +247,20 @@ char* fixed_twelve(char* out, uint64_t bits, int biased) {
   // or not is a toss-up.)
   const uint64_t raised = fraction + ((0 - uint64_t(up)) & 9223373u);
   whole += raised < fraction;
-  fraction = raised;
+  return {whole, raised};
+}
 
+// "%.12f" of a value with 2^-11 <= |v| < 2^26, its exponent field given.
+char* fixed_twelve(char* out, uint64_t bits, int biased) {
+  TwelveDecimals t = twelve_decimals(bits, biased);
   *out = '-';
   out += bits >> 63;
-  out = put_unsigned(out, whole);
+  out = put_unsigned(out, t.whole);
   *out++ = '.';
-  put_triple(out, fraction);
-  put_triple(out + 3, fraction);
-  put_triple(out + 6, fraction);
-  put_triple(out + 9, fraction);
+  put_triple(out, t.fraction);
+  put_triple(out + 3, t.fraction);
+  put_triple(out + 6, t.fraction);
+  put_triple(out + 9, t.fraction);
   return out + 12;
 }
 
@@ -259,6 +273,37 @@ char* fixed(char* out, double v, int decimals) {
   if (decimals == 12 && unsigned(biased - kTwelveLowest) <= unsigned(kTwelveSpan))
     return fixed_twelve(out, bits, biased);
   return fixed_general(out, v, decimals, bits);
+}
+
+int64_t written_key(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = bits >> 63;
+  const uint64_t magnitude = bits & ~(uint64_t(1) << 63);
+  const int biased = int(magnitude >> 52);
+  // From 2^20 on, neighbouring doubles lie more than 10^-12 apart, so no
+  // two of them are written alike: the bits are the key. They lie above
+  // every count of units below 2^20 (at most 2^20 * 10^12 < 2^60).
+  if (biased >= kKeyBitsLowest) return negative ? -int64_t(magnitude) : int64_t(magnitude);
+  uint64_t units;
+  if (biased >= kTwelveLowest) {
+    const TwelveDecimals t = twelve_decimals(bits, biased);
+    units = t.whole * kPow10[12] + multiply(t.fraction, kPow10[12]).hi;
+  } else {
+    // Below 2^-11: |v| = m * 2^-s with s >= 64, and m * 10^12 < 2^93, so
+    // from s = 94 on the value rounds to no unit at all.
+    const uint64_t m = biased ? (magnitude & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)
+                              : magnitude;
+    const int s = biased ? 1075 - biased : 1074;
+    units = 0;
+    if (s < 94) {
+      const U128 product = multiply(m, kPow10[12]);
+      units = product.hi >> (s - 64);
+      const int rest = compare_with_half(product, s);
+      units += rest > 0 || (rest == 0 && (units & 1));
+    }
+  }
+  return negative ? -int64_t(units) : int64_t(units);
 }
 
 char* hex(char* out, int v) {

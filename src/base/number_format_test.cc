@@ -110,6 +110,49 @@ TEST(FormatFixed, WritesRandomDoublesAsTheCLibrary) {
   }
 }
 
+// Two coordinates are written alike, as the host reads them back (a written
+// "-0.000000000000" is zero), exactly when their keys are equal.
+std::string as_the_host_reads(double v) {
+  std::string text = glibc_fixed(v, 12);
+  return text == "-0.000000000000" ? text.substr(1) : text;
+}
+
+void expect_key_follows_text(double a, double b) {
+  const bool alike = as_the_host_reads(a) == as_the_host_reads(b);
+  ASSERT_EQ(format::written_key(a) == format::written_key(b), alike)
+      << std::hexfloat << a << " and " << b << ": " << glibc_fixed(a, 12) << " and "
+      << glibc_fixed(b, 12);
+  ASSERT_EQ(format::written_key(a) < format::written_key(b),
+            alike ? false : a < b) << std::hexfloat << a << " and " << b;
+}
+
+TEST(WrittenKey, EqualExactlyWhereTheTextIs) {
+  // Neighbours of values around each road's bounds, of ties at the
+  // twelfth decimal, of zero and of the host's usual sizes.
+  const double around[] = {0.0, 1e-13, 5e-13, 1.5e-12, 0x1p-11, 0x1p-12, 1.0 / 8192,
+                           0.0005, 0.1, 1.0, 4095.9999999999995, 8192.0, 42000.0,
+                           0x1p20, 0x1p20 - 0x1p-32, 999999.9999999995, 0x1p26, 1e7, 1e300};
+  for (double centre : around) {
+    for (double sign : {1.0, -1.0}) {
+      double a = sign * centre;
+      for (int i = 0; i < 40; ++i) a = std::nextafter(a, -HUGE_VAL);
+      double b = a;
+      for (int i = 0; i < 80; ++i, b = std::nextafter(b, HUGE_VAL)) {
+        expect_key_follows_text(a, b);
+        expect_key_follows_text(b, sign * centre);
+      }
+    }
+  }
+  // Random pairs a few units of the twelfth decimal apart, at every scale.
+  std::mt19937_64 rng(916);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 200000; ++i) {
+    const double a = unit(rng) * std::ldexp(1.0, int(rng() % 60) - 30);
+    const double b = a + unit(rng) * 3e-12;
+    expect_key_follows_text(a, b);
+  }
+}
+
 TEST(FormatInteger, WritesHexAndDecimalAsTheCLibrary) {
   std::vector<int> values = {0, 1, -1, 9, 10, 15, 16, 20, 255, 256, 4095,
                              65535, 65536, INT_MAX, INT_MIN, INT_MIN + 1,

@@ -8,9 +8,29 @@
 // the chain's trace lines.
 enum class MarkerMode { negative = -1, off = 0, on = 1 };
 
+// How the segments are joined.
+enum class Joining {
+  file_order,     // one chain, the segments in the order of the file
+  route,          // one chain, its order from the geometry, fewest bridges (/r)
+  touching_only,  // one chain for each run of touching segments, no bridges (/j)
+};
+
 struct Options {
   int test_level = 0;  // 0 to 6; 0 is the normal run
   MarkerMode marker_mode = MarkerMode::off;
+  bool route = false;          // /r
+  bool touching_only = false;  // /j, with or without /r
+  bool closed = false;         // /k: each chain ends where it began
+  // /f: ends no further apart than this, in drawing units, meet; 0 where
+  // they meet only when they are equal (or, joined by route, written alike).
+  double tolerance = 0;
+
+  Joining joining() const {
+    if (touching_only) return Joining::touching_only;
+    return route ? Joining::route : Joining::file_order;
+  }
+  // Joined by route, or with a tolerance, the run needs the routing memory.
+  bool routes() const { return joining() != Joining::file_order || tolerance > 0; }
 
   // Level 0 alone puts the result in place of the exchange file; at every
   // other level the exchange file keeps the host's content and the result

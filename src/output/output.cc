@@ -4,6 +4,7 @@
 
 #include "base/chars.h"
 #include "base/number_format.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ void put_attribute(text::Writer& w, const char* code, Number number, int value) 
   p = chars::put_text(p, " \n");
   text::put(w, std::string_view(rec, std::size_t(p - rec)));
 }
-
-// The refusal record: "he  ", the words "number of elements over" in code
-// page 932, four blanks, and "MAX=" with the limit.
-constexpr char kRefusal[] =
-    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5b\x83\x6f\x81\x5b    MAX=";
 
 }  // namespace
 
@@ -81,10 +77,12 @@ void Output::segment(const Segment& s) {
   text::line_end(writer_, p);
 }
 
-void Output::marker_line() {
+void Output::polyline_start() {
   start_line();
   text::put(writer_, "pl\n");
 }
+
+void Output::polyline_end() { text::put(writer_, "#\n"); }
 
 void Output::closing_record() { text::put(writer_, "#\n"); }
 
@@ -103,9 +101,10 @@ void Output::trailer(const Attributes& initial) {
 }
 
 void Output::refusal(unsigned limit) {
+  constexpr texts::AroundValue refusal = texts::around_value(texts::kRefusal);
   char rec[64];
-  char* p = chars::put_text(rec, std::string_view(kRefusal, sizeof kRefusal - 1));
+  char* p = chars::put_text(rec, refusal.before);
   p = format::dec(p, int(limit));
-  p = chars::put_text(p, "\n");
+  p = chars::put_text(p, refusal.after);
   text::put(writer_, std::string_view(rec, std::size_t(p - rec)));
 }

@@ -8,8 +8,7 @@
 //   marker line            "pl\n"
 //   closing record         "#\n"
 //   trailer                "lg%x\nly%x\nlt%d\nlc%d\n"
-//   refusal record         "he  " and "too many elements" in code page 932,
-//                          "    MAX=%u\n"
+//   refusal record         fixed text with the line limit (base/texts.h)
 #pragma once
 
 #include <string_view>
@@ -17,9 +16,10 @@
 #include "base/attributes.h"
 #include "base/number_format.h"
 #include "base/segment.h"
+#include "output/segment_sink.h"
 #include "platform/textfile.h"
 
-class Output {
+class Output : public SegmentSink {
  public:
   // Creates the work file, or empties it.
   bool open(const char* name);
@@ -42,10 +42,13 @@ class Output {
   // A segment record. It starts a line of its own, even after a last line
   // of the exchange file that had no line end: glued to that line, the
   // host would not read it as a segment.
-  void segment(const Segment& s);
-  // The marker line, which opens a polyline block ahead of the chain; it
-  // too starts a line of its own.
-  void marker_line();
+  void segment(const Segment& s) override;
+  // The marker line, which opens a polyline block; it too starts a line of
+  // its own.
+  void polyline_start() override;
+  // The "#" that closes a polyline block between chains; the last chain's
+  // block is closed by the closing record.
+  void polyline_end() override;
   // The record that closes the chain's part of the result.
   void closing_record();
   // The four lines that set the layer group, layer, line type and line

@@ -62,7 +62,7 @@ TEST(Output, ComposedRecordsAfterALineWithoutALineEnd) {
   const Case cases[] = {
       {"segment", [](Output& o, const Segment& seg) { o.segment(seg); },
        "last\r\n" + c_library_segment_record(s)},
-      {"marker line", [](Output& o, const Segment&) { o.marker_line(); }, "last\r\npl\r\n"},
+      {"marker line", [](Output& o, const Segment&) { o.polyline_start(); }, "last\r\npl\r\n"},
       {"closing record", [](Output& o, const Segment&) { o.closing_record(); }, "last#\r\n"},
       {"trailer", [](Output& o, const Segment&) { o.trailer({0x14, 0xff, 20, -1}); },
        "lastlg14\r\nlyff\r\nlt20\r\nlc-1\r\n"},

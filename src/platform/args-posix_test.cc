@@ -122,6 +122,81 @@ TEST_F(Wildcards, FolderPartsAreFoundWhateverTheirCaseAtAnyDepth) {
   }
 }
 
+// Arguments and names in code page 932 are read by characters, as the
+// Windows program read them under wine with a Japanese locale: the second
+// byte of a character is neither a folder separator ("so" and "hyou" end
+// with that of "\\") nor an ASCII letter ("a" and "di" end with those of
+// "A" and "a"); the full-width letters, Greek and Cyrillic have a case;
+// the order is that of the characters, not of their bytes.
+TEST_F(Wildcards, CodePage932ByCharacters) {
+  using test_support::cp932;
+  const Words names = {"b", "ア", "亜", "ａ1", "-sヂ1", "-sア2", "-sｘ", "表x", "ソy", "Ωя",
+                       "表/", "表/in"};
+  Words files_932;
+  for (const std::string& n : names) files_932.push_back(cp932(n));
+  files(files_932);
+  struct Row {
+    const char* arg;
+    Words words;
+  };
+  const Row rows[] = {
+      {"*", {"-sア2", "-sヂ1", "-sｘ", "b", "Ωя", "ア", "ソy", "亜", "表", "表x", "ａ1"}},
+      {"?", {"b", "ア", "亜", "表"}},
+      {"??", {"Ωя", "ソy", "表x", "ａ1"}},
+      {"-sア*", {"-sア2"}},
+      {"-sヂ?", {"-sヂ1"}},
+      {"-sＸ", {"-sＸ"}},  // no wildcard: no expansion
+      {"-sＸ*", {"-sｘ"}},
+      {"Ａ*", {"ａ1"}},
+      {"ωЯ*", {"Ωя"}},
+      {"表*", {"表", "表x"}},
+      {"ソ*", {"ソy"}},
+      {"表/*", {"表/in"}},
+      {"表\\*", {"表\\in"}},
+      {"表\\IN*", {"表\\in"}},
+      {"*表", {"表"}},
+      {"*x", {"表x"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arg);
+    Words want;
+    for (const std::string& w : row.words) want.push_back(cp932(w));
+    EXPECT_EQ(expanded({cp932(row.arg)}), want);
+  }
+}
+
+// The folder part is read by its text before the search, as the host's
+// platform reads a path: "x/.." goes whether "x" exists or not, a folder's
+// name loses one dot at its end, and the rest is found whatever its case;
+// the part is put before each name as written.
+TEST_F(Wildcards, FolderPartsReadByTheirText) {
+  files({"-t3", "-t5/", "-t5/-m1", "sub/", "sub/-m2", "sub/deep/", "sub/deep/-m3"});
+  const std::string up = "../" + folder().substr(folder().rfind('/') + 1) + "/";
+  struct Row {
+    std::string arg;
+    Words words;
+  };
+  const Row rows[] = {
+      {"x/../-t*", {"x/../-t3", "x/../-t5"}},
+      {"x\\y\\..\\..\\-t?", {"x\\y\\..\\..\\-t3", "x\\y\\..\\..\\-t5"}},
+      {"-t5./*", {"-t5./-m1"}},
+      {"SUB./DEEP./-M*", {"SUB./DEEP./-m3"}},
+      {"-t5../*", {"-t5../*"}},  // one dot only
+      {"-t5 /*", {"-t5 /*"}},    // blanks stay
+      {"sub/-m2/../-m*", {"sub/-m2/../-m2"}},
+      {"sub/./deep/../-m?", {"sub/./deep/../-m2"}},
+      {"sub/deep/../../-t3*", {"sub/deep/../../-t3"}},
+      {"sub//deep//-m*", {"sub//deep//-m3"}},
+      {up + "-t*", {up + "-t3", up + "-t5"}},
+      {"x/../" + up + "-t3*", {"x/../" + up + "-t3"}},
+      {"/../.." + folder() + "/-t3*", {"/../.." + folder() + "/-t3"}},  // nothing above the root
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arg);
+    EXPECT_EQ(expanded({row.arg}), row.words);
+  }
+}
+
 TEST_F(Wildcards, ManyMatchesComeInOrderBatchAfterBatch) {
   // Three passes of the sorting table and more; created in reverse order.
   Words names, want;

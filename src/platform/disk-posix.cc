@@ -16,7 +16,7 @@ namespace {
 
 // A name as the directory spells it.
 struct Name {
-  char text[256];
+  char text[names::kNameMax];
 };
 
 // The name under which `name` exists: `name` itself when an entry bears
@@ -91,8 +91,7 @@ bool rename(const char* from, const char* to) {
   // its name; a file may take another case of its own name.
   Name source;
   from = existing(from, source);
-  char other[256];
-  if (names::find(to, other, sizeof other) && std::strcmp(other, from) != 0) return false;
+  if (names::other_exists(to, from)) return false;
   return std::rename(from, to) == 0;
 }
 

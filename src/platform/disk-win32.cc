@@ -21,6 +21,9 @@ namespace {
 
 void sleep_ms(unsigned ms) { Sleep(ms); }
 
+// The temporary names tried for a change of case (see rename).
+constexpr unsigned kAsideTries = 99;
+
 bool has_attribute(const char* name, DWORD attribute) {
   const DWORD a = GetFileAttributesA(name);
   return a != INVALID_FILE_ATTRIBUTES && (a & attribute) != 0;
@@ -66,12 +69,15 @@ Handle open_file(const char* name, DWORD access, DWORD creation, int flags) {
   return fd;
 }
 
-// MoveFileExA, tried again while a file is held.
-bool move(const char* from, const char* to, DWORD flags) {
+// MoveFileExA, tried again while a file is held. On failure `*error`, if
+// given, tells why the last attempt failed.
+bool move(const char* from, const char* to, DWORD flags, DWORD* error = nullptr) {
   return retry::run(
       [&] {
         if (MoveFileExA(from, to, flags)) return retry::Attempt::done;
-        return failure(GetLastError(), to, (flags & MOVEFILE_REPLACE_EXISTING) != 0);
+        const DWORD e = GetLastError();
+        if (error) *error = e;
+        return failure(e, to, (flags & MOVEFILE_REPLACE_EXISTING) != 0);
       },
       sleep_ms);
 }
@@ -80,6 +86,19 @@ bool move(const char* from, const char* to, DWORD flags) {
 bool spelt_exactly(const char* name) {
   char found[MAX_PATH];
   return names::find(name, found, sizeof found) && std::strcmp(found, name) == 0;
+}
+
+// Moves `from` to a name that nothing in the folder bears, "<to>~1",
+// "<to>~2", ... (an editor may have left "<to>~" there), and writes that
+// name into `via`. False when no such name could be taken.
+bool move_aside(const char* from, const char* to, char (&via)[MAX_PATH]) {
+  for (unsigned n = 1; n <= kAsideTries; ++n) {
+    if (std::snprintf(via, sizeof via, "%s~%u", to, n) >= int(sizeof via)) return false;
+    DWORD error = 0;
+    if (move(from, via, 0, &error)) return true;
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -114,15 +133,19 @@ bool close(Handle h) { return ::_close(h) == 0; }
 // Without MOVEFILE_REPLACE_EXISTING the move fails where the target exists;
 // the file system compares names without regard to case, so a target that
 // differs from another file only in case exists too, while a file may move
-// to another case of its own name. Some file systems (wine's, on a disk
-// that keeps case) report that move done and keep the old case: the file
-// then goes there through a temporary name.
+// to another case of its own name, in one step. Some file systems (wine's,
+// on a disk that keeps case) report that move done and keep the old case:
+// the file then goes there through a temporary name that nothing in the
+// folder bears, and back to its own name where the second move fails.
+// That way back is open only where no other entry bears the name in
+// another case, so where the folder holds one (a folder that tells case
+// apart can), the file is not moved at all.
 bool rename(const char* from, const char* to) {
+  if (names::other_exists(to, from)) return false;
   if (!move(from, to, 0)) return false;
   if (_stricmp(from, to) != 0 || spelt_exactly(to)) return true;
   char via[MAX_PATH];
-  if (std::snprintf(via, sizeof via, "%s~", to) >= int(sizeof via)) return false;
-  if (!move(from, via, 0)) return false;
+  if (!move_aside(from, to, via)) return false;
   if (move(via, to, 0)) return true;
   move(via, from, 0);
   return false;

@@ -1,12 +1,13 @@
 // Case-insensitive names on a file system that keeps case: scan the
-// directory for an entry that matches without regard to ASCII case.
+// directory for an entry that matches without regard to case, character
+// by character in code page 932 as the host's file system compares them.
 #include "platform/names.h"
 
 #include <dirent.h>
 
 #include <cstring>
 
-#include "base/chars.h"
+#include "platform/cp932.h"
 
 namespace names {
 
@@ -18,7 +19,7 @@ bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap)
   if (!dir) return false;
   bool found = false;
   while (const dirent* e = readdir(dir)) {
-    if (!chars::equal_ignoring_case(e->d_name, wanted)) continue;
+    if (!cp932::same_ignoring_case(e->d_name, wanted)) continue;
     if (std::strlen(e->d_name) >= cap) continue;
     std::strcpy(out, e->d_name);
     found = true;
@@ -26,6 +27,20 @@ bool find_in(const char* folder, const char* wanted, char* out, std::size_t cap)
   }
   closedir(dir);
   return found;
+}
+
+bool other_exists(const char* wanted, const char* self) {
+  DIR* dir = opendir(".");
+  if (!dir) return false;
+  bool other = false;
+  while (const dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, self) != 0 && cp932::same_ignoring_case(e->d_name, wanted)) {
+      other = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return other;
 }
 
 }  // namespace names

@@ -1,11 +1,6 @@
 #include "platform/retry.h"
 
 namespace retry {
-namespace {
-
-Tally g_tally;
-
-}  // namespace
 
 unsigned next_wait(unsigned last, unsigned waited) {
   if (waited >= kTotalWaitMs) return 0;
@@ -15,11 +10,9 @@ unsigned next_wait(unsigned last, unsigned waited) {
   return next < left ? next : left;
 }
 
-void count_wait(unsigned ms) {
-  ++g_tally.waits;
-  g_tally.waited_ms += long(ms);
+Budget& run_budget() {
+  static Budget budget;
+  return budget;
 }
-
-Tally tally() { return g_tally; }
 
 }  // namespace retry

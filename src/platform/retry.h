@@ -5,6 +5,11 @@
 // it holds the file open the file cannot be opened for writing, renamed
 // or replaced. Such a failure passes: the operation is tried again after
 // growing waits, for a bounded time. Every other failure is final at once.
+//
+// The bound is for the whole run, not for each operation: a run that
+// meets a held file at the renaming of the exchange file, then at the
+// write-back, waits kTotalWaitMs in all, so that the host gets its
+// answer within about that time whatever the run meets.
 #pragma once
 
 namespace retry {
@@ -16,10 +21,11 @@ enum class Attempt {
   in_use,  // another program holds the file: a later attempt may succeed
 };
 
-// The waits between attempts: the first one kFirstWaitMs, each next one
-// twice as long as the one before but never longer than kLongestWaitMs,
-// and all of them together kTotalWaitMs at most. After that the operation
-// fails as it failed the last time.
+// The waits between attempts: the first one of each operation
+// kFirstWaitMs, each next one twice as long as the one before but never
+// longer than kLongestWaitMs, and all the waits of a run together
+// kTotalWaitMs at most. After that an operation fails as it failed the
+// last time.
 constexpr unsigned kFirstWaitMs = 2;
 constexpr unsigned kLongestWaitMs = 250;
 constexpr unsigned kTotalWaitMs = 5000;
@@ -28,21 +34,22 @@ constexpr unsigned kTotalWaitMs = 5000;
 // when the waits so far took `waited` ms in all; 0 when no wait is left.
 unsigned next_wait(unsigned last, unsigned waited);
 
-// Counts a wait made by run(): the waits of the process so far, for a
-// test that measures them from outside.
-void count_wait(unsigned ms);
-struct Tally {
-  long waits = 0;
-  long waited_ms = 0;
+// The waits made so far out of one bound of kTotalWaitMs.
+struct Budget {
+  long waits = 0;          // the waits made (one more attempt after each)
+  unsigned waited_ms = 0;  // their sum
 };
-Tally tally();
 
-// Makes attempt() until it is done or fails for good, or until the waits
-// are used up, waiting between attempts with wait(ms). True when done.
+// The budget of the process's run, which every operation of the platform
+// layer draws on; a test reads it to tell the waits of a run.
+Budget& run_budget();
+
+// Makes attempt() until it is done or fails for good, or until the budget
+// has no wait left, waiting between attempts with wait(ms) and counting
+// each wait in `budget`. True when done.
 template <class Try>
-bool run(Try attempt, void (*wait)(unsigned ms)) {
+bool run(Try attempt, void (*wait)(unsigned ms), Budget& budget = run_budget()) {
   unsigned last = 0;
-  unsigned waited = 0;
   for (;;) {
     switch (attempt()) {
       case Attempt::done:
@@ -52,11 +59,11 @@ bool run(Try attempt, void (*wait)(unsigned ms)) {
       case Attempt::in_use:
         break;
     }
-    last = next_wait(last, waited);
+    last = next_wait(last, budget.waited_ms);
     if (last == 0) return false;
     wait(last);
-    count_wait(last);
-    waited += last;
+    ++budget.waits;
+    budget.waited_ms += last;
   }
 }
 

@@ -26,15 +26,32 @@
 
 class RecordReader {
  public:
-  // An initial attribute holding this value has not been captured yet.
-  static constexpr int kNotCaptured = 20;
+  // The mark of an initial attribute that no record has captured yet. It
+  // is the very value that the trailer gives an attribute never set, so
+  // such an attribute reaches the trailer as kNeverSet with no test of its
+  // own. A record that carries that value ("lc20", or "ly14" in
+  // hexadecimal) therefore cannot be told from no record: it leaves the
+  // initial attribute open, and the next record of its kind with another
+  // value captures it. The trailers that hosts have always been given
+  // depend on both roles, so they share the one value.
+  static constexpr int kNotCaptured = kNeverSet;
 
   RecordReader(Chain& chain, Output& out, const Options& options);
 
   bool open(const char* name);
-  // Reads and dispatches every record to the end of the file; false when
-  // a read failed.
+  // The pass: reads and dispatches every record to the end of the file;
+  // false when a read failed. Joined by route (or touching only), the
+  // chain is written once every segment is known, at the place of its
+  // first segment: the records after that are held back then, for
+  // write_held_back.
   bool read_all();
+  // Joined by route, once the chain is written: reads the file, open
+  // again, from its start, and writes the records that stand after the
+  // chain's first segment, as the pass writes records; false when a read
+  // failed.
+  bool write_held_back();
+  // Whether the pass held records back.
+  bool holds_back() const { return holding_; }
   void close();
 
   // What a record's code makes of it.
@@ -46,9 +63,17 @@ class RecordReader {
   const Attributes& initial_attributes() const { return initial_; }
 
  private:
-  enum class Fate { copied, dropped };
+  // What is written for a record: the record itself, nothing, or "hd" in
+  // its place.
+  enum class Fate { copied, dropped, written_as_hd };
+  static Fate fate_of(Code code);
 
+  // Reads every record; `dispatch` is called with each and gives its fate;
+  // the pieces that continue a line share the fate of its first.
+  template <typename Dispatch>
+  bool read_records(const Dispatch& dispatch);
   Fate dispatch(std::string_view record);
+  void write(Fate fate, std::string_view record);
   void update_polyline_block(Code code);
   void read_segment(const char* text);
   static void read_attribute(int& current, int& initial, bool hexadecimal, const char* text);
@@ -57,6 +82,15 @@ class RecordReader {
   Chain& chain_;
   Output& out_;
   const bool trace_;
+  const bool holds_back_;  // joined by route
+
+  // Records read, and the number of the record that gave the chain its
+  // first segment; joined by route, the records after it are held back.
+  long records_ = 0;
+  long chain_record_ = -1;
+  bool holding_ = false;
+  // Polyline blocks opened so far; the one open is number blocks_ - 1.
+  int blocks_ = 0;
 
   Attributes current_{0, 0, 1, 1};
   Attributes initial_{kNotCaptured, kNotCaptured, kNotCaptured, kNotCaptured};

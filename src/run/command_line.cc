@@ -1,12 +1,17 @@
 #include "run/command_line.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "base/chars.h"
 #include "base/console.h"
+#include "base/texts.h"
 
 namespace {
 
 // What an option letter does, and what its echo shows.
-enum class Kind { accepted, illegal, marker, test_level };
+enum class Kind { accepted, illegal, marker, test_level, route, touching_only, closed, tolerance };
 enum class Echo { value, letter_and_value };
 
 struct Letter {
@@ -25,19 +30,19 @@ constexpr Letter kLetters[26] = {
     kAccepted,                          // c
     kAccepted,                          // d
     kAccepted,                          // e
-    kIllegal,                           // f
+    {Kind::tolerance, Echo::letter_and_value},  // f
     kAccepted,                          // g
     kAccepted,                          // h
     kIllegal,                           // i
-    kIllegal,                           // j
-    kIllegal,                           // k
+    {Kind::touching_only, Echo::letter_and_value},  // j
+    {Kind::closed, Echo::letter_and_value},         // k
     kIllegal,                           // l
     {Kind::marker, Echo::value},        // m
     kAccepted,                          // n
     kAccepted,                          // o
     kAccepted,                          // p
     kIllegal,                           // q
-    kIllegal,                           // r
+    {Kind::route, Echo::letter_and_value},          // r
     kAcceptedNamed,                     // s
     {Kind::test_level, Echo::value},    // t
     kAcceptedNamed,                     // u
@@ -64,6 +69,17 @@ MarkerMode marker_mode(const char* s) {
   return negative ? MarkerMode::negative : MarkerMode::on;
 }
 
+// The tolerance of an option's value: a decimal number, the whole value,
+// finite and above 0; anything else is no tolerance (false).
+bool tolerance(const char* s, double* distance) {
+  const char* end = s + std::strlen(s);
+  double d = 0;
+  const std::from_chars_result r = std::from_chars(s, end, d, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d) || !(d > 0)) return false;
+  *distance = d;
+  return true;
+}
+
 }  // namespace
 
 void read_option(Options& options, const char* arg) {
@@ -79,7 +95,7 @@ void read_option(Options& options, const char* arg) {
     case Kind::accepted:
       break;
     case Kind::illegal:
-      console::err("\n illegal Option.\n");
+      console::err(texts::kIllegalOption);
       break;
     case Kind::marker:
       options.marker_mode = marker_mode(value);
@@ -89,12 +105,29 @@ void read_option(Options& options, const char* arg) {
       options.test_level = 0;
       if (*value >= '1' && *value <= '6') options.test_level = *value - '0';
       break;
+    case Kind::route:
+      options.route = true;
+      break;
+    case Kind::touching_only:
+      options.touching_only = true;
+      break;
+    case Kind::closed:
+      options.closed = true;
+      break;
+    case Kind::tolerance:
+      // A value that is no distance leaves the ends meeting exactly.
+      options.tolerance = 0;
+      if (!tolerance(value, &options.tolerance)) console::err(texts::kIllegalOption);
+      break;
   }
 
+  // The echo is written in parts rather than built as one line, so that
+  // an argument of any length is echoed whole.
   if (options.echoes_options()) {
-    console::out("# --- command line option ---------------\n");
-    console::out("# --- (/");
+    constexpr texts::AroundValue echo = texts::around_value(texts::kOptionEcho);
+    console::out(texts::kOptionEchoHeading);
+    console::out(echo.before);
     console::out(what.echo == Echo::value ? value : named);
-    console::out(")\n");
+    console::out(echo.after);
   }
 }

@@ -1,88 +1,12 @@
 #include "run/help.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "base/console.h"
+#include "base/texts.h"
 #include "platform/codepage.h"
 #include "platform/typed_args.h"
 #include "run/version.h"
-
-namespace {
-
-// The usage: "segchain", the version, the title and the rest. The
-// Japanese is written in code page 932, the console's, as the refusal
-// record is; each line is shown above its bytes. Every line fits a
-// console of 80 columns, a Japanese character taking two.
-constexpr std::string_view kName = "segchain ";
-
-constexpr std::string_view kTitleEnglish = " - joins the selected line segments into one chain\n";
-constexpr std::string_view kUsageEnglish =
-    "Usage: segchain [option ...]\n"
-    "The host runs it in the folder of JWC_TEMP.TXT, which it rewrites.\n"
-    "\n"
-    "  /r           route mode: order from the drawing, fewest bridges\n"
-    "  /k           a closed chain: it ends where it began\n"
-    "  /j           several chains of touching segments, no bridges\n"
-    "  /f<distance> ends no further apart than that meet (/f0.001)\n"
-    "  /m1          the chain as one polyline block\n"
-    "  /t1 ... /t6  test level: the drawing is not changed\n"
-    "  /?           this help alone: nothing else is done and no file\n"
-    "               is touched, whatever options stand beside it\n"
-    "\n"
-    "An option is / or -, a letter, and its value joined to it (/m1).\n";
-
-// " - 選択した線分を一続きの線につなぎます"
-constexpr std::string_view kTitleJapanese =
-    " - \x91\x49\x91\xf0\x82\xb5\x82\xbd\x90\xfc\x95\xaa\x82\xf0\x88\xea\x91\xb1\x82\xab"
-    "\x82\xcc\x90\xfc\x82\xc9\x82\xc2\x82\xc8\x82\xac\x82\xdc\x82\xb7\n";
-constexpr std::string_view kUsageJapanese =
-    // 使い方: segchain [オプション ...]
-    "\x8e\x67\x82\xa2\x95\xfb: segchain [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93 ...]\n"
-    // ホストが JWC_TEMP.TXT のフォルダーで実行し、結果で書き換えます。
-    "\x83\x7a\x83\x58\x83\x67\x82\xaa JWC_TEMP.TXT \x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f"
-    "\x81\x5b\x82\xc5\x8e\xc0\x8d\x73\x82\xb5\x81\x41\x8c\x8b\x89\xca\x82\xc5\x8f\x91\x82\xab"
-    "\x8a\xb7\x82\xa6\x82\xdc\x82\xb7\x81\x42\n"
-    //
-    "\n"
-    //   /r           経路モード: 順序を図形から決め、つなぎ線分を最少にします
-    "  /r           \x8c\x6f\x98\x48\x83\x82\x81\x5b\x83\x68: \x8f\x87\x8f\x98\x82\xf0\x90\x7d"
-    "\x8c\x60\x82\xa9\x82\xe7\x8c\x88\x82\xdf\x81\x41\x82\xc2\x82\xc8\x82\xac\x90\xfc\x95\xaa"
-    "\x82\xf0\x8d\xc5\x8f\xad\x82\xc9\x82\xb5\x82\xdc\x82\xb7\n"
-    //   /k           閉じた線にします (終点が始点に戻ります)
-    "  /k           \x95\xc2\x82\xb6\x82\xbd\x90\xfc\x82\xc9\x82\xb5\x82\xdc\x82\xb7 (\x8f\x49"
-    "\x93\x5f\x82\xaa\x8e\x6e\x93\x5f\x82\xc9\x96\xdf\x82\xe8\x82\xdc\x82\xb7)\n"
-    //   /j           つながる線分ごとに一本の線にまとめ、つなぎ線分は加えません
-    "  /j           \x82\xc2\x82\xc8\x82\xaa\x82\xe9\x90\xfc\x95\xaa\x82\xb2\x82\xc6\x82\xc9"
-    "\x88\xea\x96\x7b\x82\xcc\x90\xfc\x82\xc9\x82\xdc\x82\xc6\x82\xdf\x81\x41\x82\xc2\x82\xc8"
-    "\x82\xac\x90\xfc\x95\xaa\x82\xcd\x89\xc1\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n"
-    //   /f<距離>     この距離以内の端点は接しているとみなします (/f0.001)
-    "  /f<\x8b\x97\x97\xa3>     \x82\xb1\x82\xcc\x8b\x97\x97\xa3\x88\xc8\x93\xe0\x82\xcc"
-    "\x92\x5b\x93\x5f\x82\xcd\x90\xda\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x82\xc6\x82\xdd\x82\xc8"
-    "\x82\xb5\x82\xdc\x82\xb7 (/f0.001)\n"
-    //   /m1          一つのポリラインとして返します
-    "  /m1          \x88\xea\x82\xc2\x82\xcc\x83\x7c\x83\x8a\x83\x89\x83\x43\x83\x93\x82\xc6"
-    "\x82\xb5\x82\xc4\x95\xd4\x82\xb5\x82\xdc\x82\xb7\n"
-    //   /t1 ～ /t6   テストレベル: 図面は変わりません
-    "  /t1 \x81\x60 /t6   \x83\x65\x83\x58\x83\x67\x83\x8c\x83\x78\x83\x8b: \x90\x7d\x96\xca"
-    "\x82\xcd\x95\xcf\x82\xed\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n"
-    //   /?           このヘルプだけを表示します。ほかのオプションがあっても、
-    "  /?           \x82\xb1\x82\xcc\x83\x77\x83\x8b\x83\x76\x82\xbe\x82\xaf\x82\xf0\x95\x5c"
-    "\x8e\xa6\x82\xb5\x82\xdc\x82\xb7\x81\x42\x82\xd9\x82\xa9\x82\xcc\x83\x49\x83\x76\x83\x56"
-    "\x83\x87\x83\x93\x82\xaa\x82\xa0\x82\xc1\x82\xc4\x82\xe0\x81\x41\n"
-    //                ほかには何もせず、ファイルにも触れません
-    "               \x82\xd9\x82\xa9\x82\xc9\x82\xcd\x89\xbd\x82\xe0\x82\xb9\x82\xb8\x81\x41"
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x82\xe0\x90\x47\x82\xea\x82\xdc\x82\xb9\x82\xf1\n"
-    //
-    "\n"
-    // オプションは / か - で始め、値は文字のすぐ後に続けます (/m1)。
-    "\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xcd / \x82\xa9 - \x82\xc5\x8e\x6e\x82\xdf"
-    "\x81\x41\x92\x6c\x82\xcd\x95\xb6\x8e\x9a\x82\xcc\x82\xb7\x82\xae\x8c\xe3\x82\xc9\x91\xb1"
-    "\x82\xaf\x82\xdc\x82\xb7 (/m1)\x81\x42\n";
-
-void out(std::string_view s) { console::out(s.data(), s.size()); }
-
-}  // namespace
 
 bool asks_for_help(int argc, char** argv) {
   bool asked = false;
@@ -93,9 +17,9 @@ bool asks_for_help(int argc, char** argv) {
 }
 
 void print_help() {
-  const bool japanese = codepage::console_is_japanese();
-  out(kName);
-  out(kVersion);
-  out(japanese ? kTitleJapanese : kTitleEnglish);
-  out(japanese ? kUsageJapanese : kUsageEnglish);
+  const texts::AroundValue usage = texts::around_value(
+      codepage::console_is_japanese() ? texts::kUsageJapanese : texts::kUsageEnglish);
+  console::out(usage.before);
+  console::out(kVersion);
+  console::out(usage.after);
 }

@@ -1,10 +1,15 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/options.h"
-#include "chain/chain.h"
+#include "base/texts.h"
+#include "chain/arena.h"
+#include "chain/file_order_chain.h"
+#include "chain/point_groups.h"
+#include "chain/route_chain.h"
 #include "output/output.h"
 #include "platform/args.h"
 #include "platform/disk.h"
@@ -16,19 +21,16 @@
 
 namespace {
 
-// Room for a file name of the current directory.
-constexpr std::size_t kNameMax = 256;
-
-// Failures are reported as "<what> <name> \n" on standard error.
-void report(const char* what, const char* name) {
-  console::Line l;
-  l.text(what).text(name).text(" \n");
-  console::err(l.buf);
+// Failures are reported on standard error with the file's name. The
+// exchange file is named JWC_TEMP.TXT there whatever the case of the name
+// it has, as the host and the users know it.
+void report(std::string_view message, const char* name) {
+  console::err(console::Line(message).text(name).done());
 }
 
-void cannot_open(const char* name) { report("Cannot open file: ", name); }
-void cannot_read(const char* name) { report("Cannot read file: ", name); }
-void cannot_write(const char* name) { report("Cannot write file: ", name); }
+void cannot_open(const char* name) { report(texts::kCannotOpen, name); }
+void cannot_read(const char* name) { report(texts::kCannotRead, name); }
+void cannot_write(const char* name) { report(texts::kCannotWrite, name); }
 
 // Every argument that begins with "-" or "/" is an option; the others
 // are ignored. All are read before any file is touched.
@@ -37,18 +39,21 @@ Options read_arguments(int argc, char** argv) {
   args::for_each(argc, argv, [](const char* word, void* ctx) {
     if (word[0] == '-' || word[0] == '/') read_option(*static_cast<Options*>(ctx), word);
   }, &options);
-  if (options.traces()) console::out("\n\n#### debug #### Cmd-Option read\n");
+  if (options.traces()) console::out(texts::kTraceOptionsRead);
   return options;
 }
 
 // Finds the exchange file whatever the case of its name, as the host's
-// file system does, and gives it its name in upper case in one renaming:
-// at no moment, in a killed run too, is the host's content under another
-// name. Where the renaming cannot take place the run goes on under the
-// name that the file has. Writes the name to use into `name`.
-void name_exchange_file(char (&name)[kNameMax]) {
+// file system does, and gives it its name in upper case. disk::rename does
+// that in one renaming, so that at no moment, in a killed run too, is the
+// host's content under another name; only a file system that keeps case
+// but reports a change of case done without making it takes two. Where
+// the renaming cannot take place (the file held past the waits, another
+// entry bearing the name in another case) the run goes on under the name
+// that the file has. Writes the name to use into `name`.
+void name_exchange_file(char (&name)[names::kNameMax]) {
   std::strcpy(name, kExchangeFile);
-  char found[kNameMax];
+  char found[names::kNameMax];
   if (!names::find(kExchangeFile, found, sizeof found)) return;
   if (std::strcmp(found, kExchangeFile) == 0) return;
   if (!disk::rename(found, kExchangeFile)) std::strcpy(name, found);
@@ -71,7 +76,7 @@ Count counting_copy(const char* exchange) {
   static text::Reader in;
   static text::Writer out;
   if (!text::open(in, exchange)) {
-    cannot_open(exchange);
+    cannot_open(kExchangeFile);
     return {kExitCopyFailed, 0, false};
   }
   if (!text::open(out, kWorkFile)) {
@@ -83,7 +88,7 @@ Count counting_copy(const char* exchange) {
   const bool written = text::close(out, false);
   text::close(in);
   if (copy.read_failed) {
-    cannot_read(exchange);
+    cannot_read(kExchangeFile);
     return {kExitFailed, copy.pieces, copy.over_limit};
   }
   if (!written) {
@@ -106,16 +111,12 @@ int refuse(Output& out) {
 void end_records(Output& out, const Options& options, long lines, const Attributes& initial) {
   out.closing_record();
   if (options.prints_end_of_run()) {
-    console::out("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    console::Line l;
-    l.text("# jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
-    console::out(l.buf, l.len);
+    console::out(texts::kEndOfRunBanner);
+    console::out(console::Line(texts::kEndOfRunCountsOnConsole).dec(int(lines)).done());
   }
   if (options.writes_comment_lines()) {
-    out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    console::Line l;
-    l.text("#    jd_xmax= ").dec(int(lines)).text(" stepcnt= 0 \n");
-    out.put(std::string_view(l.buf, l.len));
+    out.put(texts::kEndOfRunBanner);
+    out.put(console::Line(texts::kEndOfRunCountsInWorkFile).dec(int(lines)).done());
   }
   out.trailer(initial);
 }
@@ -130,10 +131,77 @@ int write_back(Output& out, const Options& options, const char* exchange) {
     return kExitFailed;
   }
   if (options.writes_back() && !disk::replace(kWorkFile, exchange)) {
-    cannot_write(exchange);
+    cannot_write(kExchangeFile);
     return kExitCopyFailed;
   }
   return kExitOk;
+}
+
+// The records of the exchange file read and dispatched, the segments
+// joined by `chain` and written with it. Joined by route, the records
+// after the chain's first segment follow the chain: the file is read a
+// second time for them. Gives the exit status of a failure that has been
+// reported (the work file is closed then), or kExitOk.
+int join(Chain& chain, Output& out, const Options& options, const char* exchange,
+         Attributes* initial) {
+  RecordReader reader(chain, out, options);
+  bool read = reader.open(exchange);
+  if (read) {
+    read = reader.read_all();
+    reader.close();
+    if (!read) {
+      cannot_read(kExchangeFile);
+      out.close(false);
+      return kExitFailed;
+    }
+    chain.finish();
+    if (reader.holds_back()) read = reader.open(exchange);
+  }
+  if (!read) {
+    cannot_open(kExchangeFile);
+    out.close(false);
+    return kExitFailed;
+  }
+  if (reader.holds_back()) {
+    read = reader.write_held_back();
+    reader.close();
+    if (!read) {
+      cannot_read(kExchangeFile);
+      out.close(false);
+      return kExitFailed;
+    }
+  }
+  *initial = reader.initial_attributes();
+  return kExitOk;
+}
+
+// Joins the segments as the options ask: by route, in the order of the
+// file with a tolerance (both with the routing memory), or in the order of
+// the file as they are.
+int join_as_asked(Output& out, const Options& options, const char* exchange,
+                  Attributes* initial) {
+  if (options.joining() != Joining::file_order) {
+    RouteChain chain(out, options, routing_arena());
+    return join(chain, out, options, exchange, initial);
+  }
+  if (options.tolerance > 0) {
+    PointGroups points(routing_arena(), 2 * int(kLineLimit), options.tolerance);
+    FileOrderChain chain(out, options, &points);
+    return join(chain, out, options, exchange, initial);
+  }
+  FileOrderChain chain(out, options);
+  return join(chain, out, options, exchange, initial);
+}
+
+// The routing memory taken for the chain is given back once the chain is
+// done, so that every run in a process (the fuzz target runs thousands)
+// has all of it.
+int join(Output& out, const Options& options, const char* exchange, Attributes* initial) {
+  Arena& arena = routing_arena();
+  const std::size_t mark = arena.mark();
+  const int status = join_as_asked(out, options, exchange, initial);
+  arena.release(mark);
+  return status;
 }
 
 }  // namespace
@@ -145,12 +213,12 @@ int run_main(int argc, char** argv) {
   }
   const Options options = read_arguments(argc, argv);
 
-  char exchange[kNameMax];
+  char exchange[names::kNameMax];
   name_exchange_file(exchange);
 
   const Count count = counting_copy(exchange);
   if (count.status != kExitOk) return count.status;
-  if (options.traces()) console::out("#  copyed to JWC_TEMP.$$$ \n");
+  if (options.traces()) console::out(console::Line(texts::kTraceCopied).text(kWorkFile).done());
 
   Output out;
   if (!out.open(kWorkFile)) {
@@ -159,23 +227,10 @@ int run_main(int argc, char** argv) {
   }
   if (count.over_limit) return refuse(out);
 
-  // The pass: every record read and dispatched, the segments chained.
-  Chain chain(out, options);
-  RecordReader reader(chain, out, options);
-  if (!reader.open(exchange)) {
-    cannot_open(exchange);
-    out.close(false);
-    return kExitFailed;
-  }
-  const bool read = reader.read_all();
-  reader.close();
-  if (!read) {
-    cannot_read(exchange);
-    out.close(false);
-    return kExitFailed;
-  }
-  chain.finish();
+  Attributes initial;
+  const int joined = join(out, options, exchange, &initial);
+  if (joined != kExitOk) return joined;
 
-  end_records(out, options, count.pieces, reader.initial_attributes());
+  end_records(out, options, count.pieces, initial);
   return write_back(out, options, exchange);
 }

@@ -2,13 +2,11 @@
 // write-back.
 #pragma once
 
+#include "base/limits.h"
+
 // File names, all in the current directory.
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kWorkFile = "JWC_TEMP.$$$";
-
-// The most lines an exchange file may have; a line of more than 253
-// characters counts as one for each piece of it.
-constexpr unsigned kLineLimit = 50000;
 
 // Exit statuses.
 constexpr int kExitOk = 0;

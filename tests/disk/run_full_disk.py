@@ -102,7 +102,7 @@ def main():
                 finally:
                     if os.path.ismount(mnt):
                         umount(mnt)
-                problems = invariant.check(outcome, host, reference, level)
+                problems = invariant.check(outcome, host, reference)
                 if expect == "fail" and outcome.status == 0:
                     problems.append("exited 0 on a disk without room for the work file")
                 if expect == "succeed" and outcome.status != 0:

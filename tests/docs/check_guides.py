@@ -24,13 +24,12 @@ import sys
 import unicodedata
 
 from tests.support import scratch
-from tests.support.names import EXCHANGE
+from tests.support.names import EXCHANGE, QUOTED_MESSAGE
 
 GUIDES = ("docs/guide.en.md", "docs/README.ja.md")
 # Words of the developers' tools that a Windows user's guide has no use for.
 DEVELOPER_WORDS = ("bash", "cmake", "cpack", "python", "scripts/", "build/")
 WIDTH = 78
-MESSAGE = re.compile(r"`(Cannot (?:open|read|write) file: JWC_TEMP\.(?:TXT|\$\$\$) )`")
 
 
 def columns(line: str) -> int:
@@ -92,7 +91,7 @@ def main() -> int:
         for number, line in enumerate(text.split("\n"), 1):
             if columns(line) > WIDTH:
                 problems.append(f"{guide}:{number}: {columns(line)} columns wide, more than {WIDTH}")
-        messages[guide] = sorted(set(MESSAGE.findall(text)))
+        messages[guide] = sorted(set(QUOTED_MESSAGE.findall(text)))
         try:
             examples[guide] = selection, plain, marked = example(text)
         except ValueError as e:

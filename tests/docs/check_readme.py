@@ -47,9 +47,8 @@ import subprocess
 import sys
 import tempfile
 
-from tests.docs.check_guides import MESSAGE
 from tests.support import scratch
-from tests.support.names import EXCHANGE
+from tests.support.names import EXCHANGE, FAILURE_MESSAGES, QUOTED_MESSAGE
 
 FILES = ("README.md", "docs/developers.md")
 SETUP = ["bash scripts/demo.sh", "bash scripts/run-tests.sh"]
@@ -318,10 +317,14 @@ def check_messages(source, errors):
     found = {}
     for path in ("README.md", "docs/guide.en.md"):
         with open(os.path.join(source, path), encoding="utf-8") as f:
-            found[path] = set(MESSAGE.findall(f.read()))
+            found[path] = set(QUOTED_MESSAGE.findall(f.read()))
     if found["README.md"] != found["docs/guide.en.md"] or not found["README.md"]:
         errors.append("README.md and docs/guide.en.md give different messages: %s and %s"
                       % tuple(sorted(v) for v in found.values()))
+    for path, messages in found.items():
+        for message in sorted(messages):
+            if message.encode("ascii") + b"\n" not in FAILURE_MESSAGES:
+                errors.append("%s gives %r, which is no message of a failed run" % (path, message))
 
 
 def check_setup(source, blocks, errors):

@@ -6,12 +6,23 @@ the case's arguments, and compares the exit status, standard output, standard
 error and every file left in the folder with what the case expects.
 
 Usage (from the repository's top folder):
-  python3 -m tests.e2e.run_cases --program PATH [--launcher "PREFIX WORDS"] [--filter TEXT]
-               [-j N] [-v] CASE_OR_FOLDER...
+  python3 -m tests.e2e.run_cases --program PATH [--launcher "PREFIX WORDS"]
+               [--names CODE_SET] [--console-cp932] [--filter TEXT] [-j N] [-v]
+               CASE_OR_FOLDER...
 
 The launcher words (split as a shell would) are put before the program, so
 that the same cases can run a Windows build under wine, e.g.
-  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe
+  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe --names utf-8 --console-cp932
+
+File names and arguments are text; --names tells in which code set they
+reach the program's side: cp932 (the default) for the Linux build, which
+reads the bytes of its arguments and names in code page 932 as the host's
+platform does on a Japanese Windows; utf-8 for wine, which takes the names
+on the Linux disk and its own arguments in UTF-8 and hands them to the
+program in its code page (932 with LC_ALL=ja_JP.UTF-8). In that locale
+the program's console is in code page 932 too, which --console-cp932 tells
+the runner: a case whose standard output depends on it (the help) holds
+that output in a section of its own.
 """
 
 from __future__ import annotations
@@ -21,180 +32,10 @@ import concurrent.futures
 import difflib
 import os
 import sys
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 from tests.support import scratch
-
-ENCODINGS = ("crlf", "lf", "bytes", "python")
-
-
-class CaseError(Exception):
-    """A case file that does not follow FORMAT.md."""
-
-
-@dataclass
-class Case:
-    path: str
-    args: list[str] = field(default_factory=list)
-    files: list[tuple[str, bytes]] = field(default_factory=list)
-    status: int = 0
-    stdout: bytes = b""
-    stderr: bytes = b""
-    expect_files: dict[str, bytes] = field(default_factory=dict)
-    folders: list[str] = field(default_factory=list)
-
-
-# ---------------------------------------------------------------- parsing
-
-SIMPLE_ESCAPES = {"\\": b"\\", "r": b"\r", "n": b"\n", "t": b"\t"}
-
-
-def read_escapes(line: str, where: str) -> tuple[bytes, bool]:
-    """Turns one section line into bytes; the flag tells whether the line
-    keeps its line end (a backslash at the very end removes it)."""
-    out = bytearray()
-    i = 0
-    n = len(line)
-    while i < n:
-        ch = line[i]
-        if ch != "\\":
-            out += ch.encode("utf-8")
-            i += 1
-            continue
-        if i + 1 == n:
-            return bytes(out), False
-        nxt = line[i + 1]
-        if nxt in SIMPLE_ESCAPES:
-            out += SIMPLE_ESCAPES[nxt]
-            i += 2
-        elif nxt == "x":
-            digits = line[i + 2:i + 4]
-            if len(digits) != 2 or any(c not in "0123456789abcdefABCDEF" for c in digits):
-                raise CaseError(f"{where}: bad \\x escape in {line!r}")
-            out.append(int(digits, 16))
-            i += 4
-        else:
-            raise CaseError(f"{where}: unknown escape \\{nxt} in {line!r}")
-    return bytes(out), True
-
-
-def encode_section(lines: list[str], encoding: str, where: str) -> bytes:
-    if encoding == "python":
-        text = "\n".join(lines).strip()
-        if not text:
-            raise CaseError(f"{where}: empty python section")
-        try:
-            value = eval(compile(text, where, "eval"), {"__builtins__": __builtins__})
-        except Exception as e:  # the case is broken, not the program
-            raise CaseError(f"{where}: python section fails: {e!r}") from e
-        if not isinstance(value, (bytes, bytearray)):
-            raise CaseError(f"{where}: python section gives {type(value).__name__}, not bytes")
-        return bytes(value)
-    out = bytearray()
-    for index, line in enumerate(lines):
-        data, keeps_end = read_escapes(line, where)
-        out += data
-        if not keeps_end:
-            continue
-        if encoding == "crlf":
-            out += b"\r\n"
-        elif encoding == "lf":
-            out += b"\n"
-        elif encoding == "bytes":
-            if index + 1 < len(lines):
-                out += b"\n"
-        else:
-            raise CaseError(f"{where}: unknown encoding {encoding!r}")
-    return bytes(out)
-
-
-def split_name(rest: str, where: str) -> tuple[str, str]:
-    words = rest.split()
-    if not words:
-        raise CaseError(f"{where}: file section without a name")
-    if len(words) >= 2 and words[-1] in ENCODINGS:
-        return " ".join(words[:-1]), words[-1]
-    if len(words) >= 2:
-        raise CaseError(f"{where}: unknown encoding {words[-1]!r}")
-    return words[0], "crlf"
-
-
-def parse_case(path: str) -> Case:
-    with open(path, encoding="utf-8", newline="") as f:
-        text = f.read()
-    lines = text.split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()  # the case file's own last line end
-    lines = [l[:-1] if l.endswith("\r") else l for l in lines]
-
-    case = Case(path=path)
-    sections: list[tuple[str, int, list[str]]] = []
-    for number, line in enumerate(lines, start=1):
-        if line.startswith("=== "):
-            sections.append((line[4:].strip(), number, []))
-        elif sections:
-            sections[-1][2].append(line)
-        elif line.strip():
-            raise CaseError(f"{path}:{number}: text before the first section")
-
-    seen: set[str] = set()
-    for header, number, body in sections:
-        where = f"{path}:{number}"
-        kind, _, rest = header.partition(" ")
-        if kind in ("about", "args", "status", "stdout", "stderr"):
-            if rest:
-                raise CaseError(f"{where}: unexpected text after '=== {kind}'")
-            if kind in seen:
-                raise CaseError(f"{where}: second '{kind}' section")
-            seen.add(kind)
-        if kind == "about":
-            continue
-        if kind == "args":
-            case.args = list(body)
-        elif kind == "status":
-            words = " ".join(body).split()
-            if len(words) != 1:
-                raise CaseError(f"{where}: status section needs one number")
-            try:
-                case.status = int(words[0])
-            except ValueError as e:
-                raise CaseError(f"{where}: status {words[0]!r} is not a number") from e
-        elif kind == "stdout":
-            case.stdout = encode_section(body, "lf", where)
-        elif kind == "stderr":
-            case.stderr = encode_section(body, "lf", where)
-        elif kind == "file":
-            name, encoding = split_name(rest, where)
-            case.files.append((name, encode_section(body, encoding, where)))
-        elif kind == "folder":
-            if len(rest.split()) != 1 or any(l.strip() for l in body):
-                raise CaseError(f"{where}: a folder section is one name and no content")
-            case.folders.append(rest.strip())
-        elif kind == "expect" and rest.startswith("file "):
-            name, encoding = split_name(rest[5:], where)
-            if name in case.expect_files:
-                raise CaseError(f"{where}: file {name!r} expected twice")
-            case.expect_files[name] = encode_section(body, encoding, where)
-        else:
-            raise CaseError(f"{where}: unknown section '=== {header}'")
-    return case
-
-
-def find_cases(paths: list[str]) -> list[str]:
-    found: list[str] = []
-    for p in paths:
-        if os.path.isdir(p):
-            for root, dirs, files in os.walk(p):
-                dirs.sort()
-                for name in sorted(files):
-                    if name.endswith(".case"):
-                        found.append(os.path.join(root, name))
-        elif os.path.isfile(p):
-            found.append(p)
-        else:
-            raise CaseError(f"{p}: no such case file or folder")
-    return found
-
+from tests.support.cases import Case, CaseError, find_cases, parse_case
 
 # ---------------------------------------------------------------- showing
 
@@ -266,11 +107,13 @@ def fold_crlf(data: bytes) -> bytes:
     return data.replace(b"\r\n", b"\n")
 
 
-def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
+def run_case(case: Case, command: list[str], env: dict[str, str],
+             names: str = scratch.NATIVE_NAMES, console_cp932: bool = False) -> Result:
     problems: list[str] = []
     try:
-        outcome = scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-e2e-",
-                                      folders=case.folders)
+        outcome = scratch.run_scratch(command + [scratch.on_disk(a, names) for a in case.args],
+                                      case.files, env, prefix="segchain-e2e-",
+                                      folders=case.folders, names=names)
     except OSError as e:
         return Result(case.path, [f"    cannot start {command!r}: {e}"])
     if outcome.timed_out:
@@ -280,7 +123,10 @@ def run_case(case: Case, command: list[str], env: dict[str, str]) -> Result:
     if status != case.status:
         shown = f"killed by signal {-status}" if status < 0 else str(status)
         problems.append(f"    status: expected {case.status}, got {shown}")
-    for label, expected, got in (("stdout", case.stdout, outcome.stdout),
+    stdout = case.stdout
+    if console_cp932 and case.stdout_cp932 is not None:
+        stdout = case.stdout_cp932
+    for label, expected, got in (("stdout", stdout, outcome.stdout),
                                  ("stderr", case.stderr, outcome.stderr)):
         expected, got = fold_crlf(expected), fold_crlf(got)
         if expected != got:
@@ -310,6 +156,13 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--program", required=True, help="the program to run")
     parser.add_argument("--launcher", default="",
                         help='words put before the program, e.g. "/usr/lib/wine/wine64"')
+    parser.add_argument("--names", choices=(scratch.NATIVE_NAMES, scratch.WINE_NAMES),
+                        default=scratch.NATIVE_NAMES,
+                        help="the code set of names and arguments on the program's side: "
+                             "cp932 for the Linux build (the default), utf-8 for wine")
+    parser.add_argument("--console-cp932", action="store_true",
+                        help="the program's console is in code page 932 (wine in a Japanese "
+                             "locale): a case's 'stdout cp932' section holds there")
     parser.add_argument("--filter", default="", help="run only cases whose path holds this text")
     parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="cases run at once")
     parser.add_argument("-v", "--verbose", action="store_true", help="name every case that passes")
@@ -323,10 +176,6 @@ def main(argv: list[str]) -> int:
     command = scratch.command(program, opts.launcher)
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
-    # Wine takes the Windows code pages from the locale: the cases expect
-    # those of an English Windows (the help in English), whatever the
-    # locale of the machine that runs them.
-    env["LC_ALL"] = "C"
 
     try:
         paths = [p for p in find_cases(opts.cases) if opts.filter in p]
@@ -341,7 +190,8 @@ def main(argv: list[str]) -> int:
 
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.j)) as pool:
-        futures = [pool.submit(run_case, c, command, env) for c in cases]
+        futures = [pool.submit(run_case, c, command, env, opts.names, opts.console_cp932)
+                   for c in cases]
         for future in futures:
             result = future.result()
             if result.problems:

@@ -92,7 +92,7 @@ def main():
 
             def fail(k):
                 outcome, ops = one_run(program, "%s-%d" % (base, k), host, name, args, k)
-                found = invariant.check(outcome, host, reference, level)
+                found = invariant.check(outcome, host, reference)
                 if ops < k:
                     found.append("the run made only %d operations" % ops)
                 return k, outcome, found

@@ -12,12 +12,15 @@
 //               match in the scratch folder only
 //   the rest    the exchange file, byte for byte
 //
-// Besides what the sanitizers catch, each run is checked against the
-// invariant that the drawing is never lost: the exchange file is there
-// afterwards; a failed run leaves the host's content in it; with a fault
-// injected, a run that still exits 0 has the outcome of the same run
-// without the fault, and a run that fails says so on standard error. A
-// run asked for the help ends with status 0 and leaves every file as the
+// Besides what the sanitizers catch, each run is held to the promise that
+// the drawing is never lost, clause by clause as tests/support/invariant.py
+// states and checks it for the other hardening tests: the run without the
+// fault is the reference of the run with it, and is itself checked against
+// itself (which leaves the clauses that need no reference) and for the
+// exchange file's upper-case name. The failure messages and their statuses
+// come from the table that the Python side reads too,
+// tests/support/failure_messages.txt. A run asked for the help ends with
+// status 0, says nothing on standard error and leaves every file as the
 // host laid it out.
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,6 +55,63 @@ using Files = std::map<std::string, std::string>;
 [[noreturn]] void violated(const char* what) {
   dprintf(g_stderr, "invariant violated: %s\n", what);
   std::abort();
+}
+
+// A message of a failed run (LF line end), the statuses that may go with
+// it, and whether the work file then holds the whole result.
+struct FailureMessage {
+  std::string text;
+  std::vector<int> statuses;
+  bool result_kept = false;
+};
+std::vector<FailureMessage> g_failures;
+
+// Reads the table of failure messages; see the file for its form.
+void read_failure_table(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) violated("cannot read the table of failure messages");
+  char line[512];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (line[0] == '#' || line[std::strspn(line, " \t\r\n")] == '\0') continue;
+    const char* open = std::strchr(line, '"');
+    const char* close = open != nullptr ? std::strchr(open + 1, '"') : nullptr;
+    if (close == nullptr) violated("a line of the table of failure messages has no message");
+    FailureMessage m;
+    for (const char* p = line; p < open;) {
+      char* end;
+      const long status = std::strtol(p, &end, 10);
+      if (end == p) break;
+      m.statuses.push_back(int(status));
+      p = end + (*end == ',' ? 1 : 0);
+    }
+    m.text.assign(open + 1, close);
+    m.text += '\n';
+    m.result_kept = std::strstr(close, "result kept") != nullptr;
+    if (m.statuses.empty()) violated("a line of the table of failure messages has no status");
+    g_failures.push_back(m);
+  }
+  std::fclose(f);
+  if (g_failures.empty()) violated("the table of failure messages is empty");
+}
+
+const FailureMessage* failure_message(const std::string& text) {
+  for (const FailureMessage& m : g_failures)
+    if (m.text == text) return &m;
+  return nullptr;
+}
+
+bool goes_with(const FailureMessage& m, int status) {
+  for (int s : m.statuses)
+    if (s == status) return true;
+  return false;
+}
+
+// A status that some outcome has: 0, or one of a failure message.
+bool known_status(int status) {
+  if (status == 0) return true;
+  for (const FailureMessage& m : g_failures)
+    if (goes_with(m, status)) return true;
+  return false;
 }
 
 void write_file(const char* name, const std::string& bytes) {
@@ -131,8 +191,8 @@ Input parse(const uint8_t* data, std::size_t size) {
 }
 
 struct Outcome {
-  int status = 0;
-  std::size_t stderr_bytes = 0;
+  int status = 0;  // as the host sees it, 0 to 255
+  std::string err;
   Files files;
 };
 
@@ -170,13 +230,12 @@ Outcome run_once(const Input& in, long fault) {
   ::close(err);
   disk::fault_arm(fault);
   Outcome out;
-  out.status = run_main(args.argc(), args.argv.data());
+  out.status = run_main(args.argc(), args.argv.data()) & 0xFF;
   disk::fault_arm(0);
   std::fflush(stderr);
   ::dup2(g_stderr, 2);
 
-  struct stat st;
-  out.stderr_bytes = ::stat(g_errfile.c_str(), &st) == 0 ? std::size_t(st.st_size) : 0;
+  out.err = read_file(g_errfile.c_str());
   out.files = folder_files();
   return out;
 }
@@ -193,6 +252,12 @@ const std::string* exchange_of(const Files& files) {
   return nullptr;
 }
 
+const std::string* work_of(const Files& files) {
+  auto work = files.find(kWorkFile);
+  return work != files.end() ? &work->second : nullptr;
+}
+
+// The files by upper-case name.
 Files folded(const Files& files) {
   Files out;
   for (const auto& f : files) {
@@ -204,16 +269,49 @@ Files folded(const Files& files) {
   return out;
 }
 
-void check(const Input& in, const Outcome& out) {
-  if (out.status != kExitOk && out.status != kExitFailed && out.status != kExitCopyFailed)
-    violated("an exit status outside 0, 1 and -1");
+// The whole result of a run, from its unfaulted reference outcome: the
+// work file where that run left one (at a test level), else the exchange
+// file.
+const std::string* whole_result(const Outcome& reference) {
+  const std::string* work = work_of(reference.files);
+  return work != nullptr ? work : exchange_of(reference.files);
+}
+
+// The promise, held against `reference`, the same run without a fault.
+void check(const Outcome& out, const std::string& host, const Outcome& reference) {
+  const std::string* result = whole_result(reference);
   const std::string* exchange = exchange_of(out.files);
-  if (exchange == nullptr) violated("the exchange file is gone");
-  if (out.status != kExitOk && *exchange != in.exchange)
-    violated("a failed run changed the exchange file");
+  if (!known_status(out.status)) violated("ended with a status that no outcome has");
+  if (exchange == nullptr) violated("the exchange file is missing");
+  if (*exchange != host && (result == nullptr || *exchange != *result))
+    violated("the exchange file holds neither the host's content nor the whole result");
   for (const auto& f : out.files)
     if (!same_name(f.first, kExchangeFile) && !same_name(f.first, kWorkFile))
       violated("a stray file is left");
+
+  // Names compared as the host's platform compares them: where the run
+  // could not give the exchange file its upper-case name, it may work on
+  // it (and put the result in place) under the name the host gave it.
+  const bool same = out.status == reference.status &&
+                    folded(out.files) == folded(reference.files) && out.err == reference.err;
+  if (out.status == kExitOk) {
+    if (!same) violated("exited 0 without the reference outcome");
+    return;
+  }
+  if (*exchange != host) violated("failed, yet the exchange file no longer holds the host's content");
+  if (same) return;  // the reference run fails too (the line limit)
+
+  // A failed run: the message comes after whatever the options printed.
+  const std::string prefix = reference.status == kExitOk ? reference.err : std::string();
+  const std::string message =
+      out.err.compare(0, prefix.size(), prefix) == 0 ? out.err.substr(prefix.size()) : out.err;
+  if (out.err.empty()) violated("failed and said nothing on standard error");
+  const FailureMessage* m = failure_message(message);
+  if (m == nullptr) violated("failed with an unexpected message");
+  if (!goes_with(*m, out.status)) violated("failed with a status that does not go with its message");
+  const std::string* work = work_of(out.files);
+  if (m->result_kept && (work == nullptr || result == nullptr || *work != *result))
+    violated("the replacement failed, but the work file does not hold the result");
 }
 
 std::string g_top;  // the folder that holds the run's folder
@@ -241,6 +339,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::mkdir(g_scratch.c_str(), 0755);
   g_home = ::open(".", O_RDONLY | O_DIRECTORY);
   g_stderr = ::dup(2);
+  read_failure_table(SEGCHAIN_FAILURE_TABLE);
   std::atexit(remove_scratch);
   // Sanitizer reports go to the fuzzer's own standard error, not to the
   // file that takes the program's.
@@ -260,28 +359,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (asks_for_help(args.argc(), args.argv.data())) {
     const Outcome help = run_once(in, in.fault);
     if (help.status != kExitOk) violated("the help did not end with status 0");
-    if (help.stderr_bytes != 0) violated("the help wrote on standard error");
+    if (!help.err.empty()) violated("the help wrote on standard error");
     if (help.files != laid_out(in)) violated("the help touched a file");
     empty_folder();
     if (::fchdir(g_home) != 0) std::abort();
     return 0;
   }
 
-  Outcome plain = run_once(in, 0);
-  check(in, plain);
+  const Outcome plain = run_once(in, 0);
+  check(plain, in.exchange, plain);
   if (plain.files.count(kExchangeFile) == 0)
-    violated("the exchange file did not get its upper-case name");
-  if (in.fault != 0) {
-    Outcome faulty = run_once(in, in.fault);
-    check(in, faulty);
-    // Where a failed renaming left the exchange file under the host's
-    // name, the run works on it under that name, as the host's platform
-    // would: compare the names without regard to case.
-    if (faulty.status == kExitOk && folded(faulty.files) != folded(plain.files))
-      violated("a run with a failed operation exited 0 without the whole result");
-    if (faulty.status != kExitOk && plain.status == kExitOk && faulty.stderr_bytes == 0)
-      violated("a failed run said nothing on standard error");
-  }
+    violated("the run without a fault leaves no file named JWC_TEMP.TXT");
+  if (in.fault != 0) check(run_once(in, in.fault), in.exchange, plain);
 
   empty_folder();
   if (::fchdir(g_home) != 0) std::abort();

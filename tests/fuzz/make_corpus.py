@@ -11,8 +11,7 @@ import hashlib
 import os
 import random
 
-from tests.e2e import run_cases
-from tests.support import generate
+from tests.support import cases, generate
 from tests.support.names import EXCHANGE, WORK
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,8 +25,8 @@ def fuzz_input(exchange_bytes, args, lower_name=False, stale_work=False, fault=0
 
 
 def from_cases(folder):
-    for path in run_cases.find_cases([folder]):
-        case = run_cases.parse_case(path)
+    for path in cases.find_cases([folder]):
+        case = cases.parse_case(path)
         if any(" " in a or "\n" in a for a in case.args):
             continue  # not expressible as blank-separated words
         files = dict(case.files)

@@ -88,7 +88,7 @@ def main():
                     if outcome.status in (-9, 128 + 9):
                         problems = invariant.check_killed(outcome.files, host, result)
                     else:
-                        problems = invariant.check(outcome, host, reference, level)
+                        problems = invariant.check(outcome, host, reference)
                     points += 1
                     if problems:
                         bad.append("killed entering %s #%d: %s (left: %s)"

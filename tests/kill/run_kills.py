@@ -85,7 +85,7 @@ def main():
                 problems = invariant.check_killed(outcome.files, host, result)
             else:
                 finished += 1
-                problems = invariant.check(outcome, host, reference, 0)
+                problems = invariant.check(outcome, host, reference)
             if problems:
                 failed += 1
                 print("  FAIL run %d, killed after %.2f ms: %s" % (i, delay * 1000, "; ".join(problems)))

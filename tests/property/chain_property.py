@@ -32,7 +32,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import alignment, generate, records, scratch
+from tests.support import alignment, generate, options, records, scratch
 from tests.support.names import EXCHANGE
 
 
@@ -50,24 +50,6 @@ def selection(rng):
 
 
 # --- What the input holds ---------------------------------------------------
-
-def input_segments(records):
-    """The segments of non-zero length in input order, each with its
-    polyline-block flag, as (values, inside_pl)."""
-    segs = []
-    in_pl = False
-    for rec in records:
-        if rec.startswith("pl"):
-            in_pl = True
-        elif rec.startswith("#") or rec[:2] in ("lg", "ly", "lt", "lc"):
-            in_pl = False
-        elif rec.startswith(" "):
-            v = [float(t) for t in rec.split()]
-            if v[0] == v[2] and v[1] == v[3]:
-                continue  # zero length: dropped by the reader
-            segs.append((v, in_pl))
-    return segs
-
 
 def undefined_start(first, seg):
     """True when the pair (first, seg) cannot start the chain: the two share
@@ -87,9 +69,9 @@ def undefined_start(first, seg):
                for p, q in ((s1, s2), (s1, e2), (e1, s2), (e1, e2)))
 
 
-def expected_segments(records):
+def expected_segments(recs):
     """The input segments that must be written, in order."""
-    segs = input_segments(records)
+    segs = records.chain_input(generate.crlf_file(recs))
     if not segs:
         return []
     kept = [segs[0][0]]
@@ -145,7 +127,7 @@ def check(recs, args, result_bytes):
         problems.append("record %d does not start where record %d ends"
                         % (k + 1, k))
 
-    mode1 = any(a[1:] in ("m1", "m3") for a in args)
+    mode1 = options.writes_marker_line(args)
     markers = [k for k, l in enumerate(body) if l == "pl"]
     if not out:
         if want:

@@ -5,13 +5,26 @@ Run every program from the repository's top folder as a module
 this package is found without any change to the import path.
 
   names      the file names and the messages and statuses of a failed run
+             (read from failure_messages.txt, which the fuzz target reads
+             too)
+  options    the command line as segchain reads it: the test level and the
+             marker mode
   scratch    writing files into an empty folder, running a command there,
              collecting what it leaves
   records    reading exchange files the way segchain reads them: the fate
-             of each record and the attributes current at it
+             of each record, the attributes current at it, whether it
+             stands in a polyline block, and what the chain receives
   alignment  which written segment record is which input segment or a
              bridging segment
   invariant  the promise that the drawing is never lost, checked
   generate   exchange files made from a seed, with settings for each use
+  dxf        reading ASCII DXF drawings: entities, blocks inserted, layers,
+             colours and line types resolved
+  drawings   real drawings (Debian's librecad-data) as exchange files: one
+             drawing, shuffled, a fixed selection, a file assembled from
+             many; python3 -m tests.support.drawings --help
   ci         skipping a part that cannot run here, or failing under CI
+  commands   running the repository's tools and scripts from its top
+             folder, and a small program that takes segchain's place
+  cases      the end-to-end cases' files, read
 """

@@ -17,3 +17,10 @@ def skip(part, why):
         return 1
     print("%s: SKIPPED, %s" % (part, why))
     return 0
+
+
+def skip_test(case, why):
+    """Skips a unittest case, saying why, or fails it under CI."""
+    if under_ci():
+        case.fail("%s (CI must run it; bash scripts/setup.sh installs what is missing)" % why)
+    case.skipTest(why)

@@ -7,11 +7,17 @@ run leaves:
 - a run that fails says so on standard error, with a non-zero status, and
   the exchange file keeps the host's content.
 
-Used by the fault, full-disk and kill tests.
+check() holds a finished run to it clause by clause, against the same run
+without a fault. The fault, full-disk and kill tests use it; the fuzz
+target (tests/fuzz/fuzz_run.cc) checks the same clauses in the same order,
+in C++, since it checks every run in its own process, thousands a second.
+The two read their one table of failure messages and statuses, which
+tests/support/names.py reads for this side; a clause changed here is
+changed there.
 """
 
 from tests.support import scratch
-from tests.support.names import EXCHANGE, FAILURE_MESSAGES, REPLACE_FAILED, WORK
+from tests.support.names import EXCHANGE, FAILURE_MESSAGES, REPLACE_FAILED, STATUSES, WORK
 
 
 def exchange_of(files):
@@ -31,33 +37,48 @@ def folded(files):
 
 
 def result_of(reference, level):
-    """The whole result of a run, from its unfaulted reference outcome."""
+    """The whole result of a run, from its unfaulted reference outcome,
+    where the test level puts it; None where it is not there."""
     return reference.files.get(EXCHANGE if level == 0 else WORK)
+
+
+def whole_result(reference):
+    """The whole result of a run, from its unfaulted reference outcome: the
+    work file where that run left one (at a test level), else the exchange
+    file."""
+    if WORK in reference.files:
+        return reference.files[WORK]
+    return exchange_of(reference.files)
 
 
 def reference_run(words, folder, host, level, title, name=EXCHANGE):
     """Runs a selection unfaulted; gives its outcome and whole result, or
-    (None, None) after saying why the reference run fails."""
+    (None, None) after saying why the reference run fails. The host's file
+    may be under another case of its name (`name`): the run gives it its
+    upper-case one."""
     reference = scratch.run(folder, words, {name: host})
     result = result_of(reference, level)
     if reference.status != 0 or result is None:
         print("FAIL %s: the reference run fails (status %s, stderr %r)"
               % (title, reference.status, reference.stderr))
         return None, None
+    if EXCHANGE not in reference.files:
+        print("FAIL %s: the reference run leaves no file named %s" % (title, EXCHANGE))
+        return None, None
     return reference, result
 
 
-def check(outcome, host, reference, level):
+def check(outcome, host, reference):
     """Problems of a finished run with the promise (empty when none).
 
     `reference` is the outcome of the same run without any fault.
     """
-    problems = []
-    result = result_of(reference, level)
-    exchange = exchange_of(outcome.files)
     if outcome.timed_out:
         return ["timed out"]
-    if outcome.status < 0 or outcome.status not in (0, 1, 255):
+    problems = []
+    result = whole_result(reference)
+    exchange = exchange_of(outcome.files)
+    if outcome.status not in STATUSES:
         problems.append("ended with status %d" % outcome.status)
     if b"Sanitizer" in outcome.stderr or b"runtime error" in outcome.stderr:
         problems.append("sanitizer report")
@@ -81,6 +102,8 @@ def check(outcome, host, reference, level):
             problems.append("exited 0 without the reference outcome"
                             + (" (stderr %r)" % outcome.stderr if outcome.stderr != reference.stderr else ""))
         return problems
+    if exchange is not None and exchange != host:
+        problems.append("failed, yet %s no longer holds the host's content" % EXCHANGE)
     if same:
         return problems  # the reference run fails too (the line limit)
 
@@ -95,8 +118,6 @@ def check(outcome, host, reference, level):
         problems.append("failed with an unexpected message %r" % message)
     elif outcome.status not in FAILURE_MESSAGES[message]:
         problems.append("status %d does not go with %r" % (outcome.status, message))
-    if exchange is not None and exchange != host:
-        problems.append("failed, yet %s no longer holds the host's content" % EXCHANGE)
     if message == REPLACE_FAILED and outcome.files.get(WORK) != result:
         problems.append("the replacement failed, but the work file does not hold the result")
     return problems

@@ -15,7 +15,11 @@ later pieces of a long line share that fate. The fates:
 Each record also carries the attributes current where it stands: the
 layer, line colour and line type of the last "ly", "lc" and "lt" records
 before it (itself included) that held a readable number, read as "%x",
-"%d" and "%d" read them; layer 0, colour 1 and type 1 before any.
+"%d" and "%d" read them; layer 0, colour 1 and type 1 before any. And it
+carries whether it stands in a polyline block of the input: a "pl" record
+opens one, a "#" record and every attribute record ("lg", "ly", "lt",
+"lc") end it, whatever number they hold; a segment record reaches the chain
+with the flag as it stands.
 """
 
 import math
@@ -57,6 +61,18 @@ def kind_of(record):
     if head in (b"ly", b"lt", b"lc"):
         return ABSORBED
     return COPIED
+
+
+# What a record does to the polyline block, by its first bytes: True
+# opens it, False ends it; a record of any other code leaves it as it is.
+_POLYLINE_BLOCK = {b"pl": True, b"#": False, b"lg": False, b"ly": False, b"lt": False,
+                   b"lc": False}
+
+
+def in_polyline_block_after(record, before):
+    """Whether a polyline block is open after `record` (the first piece of
+    a line), `before` telling whether one was open before it."""
+    return _POLYLINE_BLOCK.get(record[:1] if record[:1] == b"#" else record[:2], before)
 
 
 # A number as the C library's "%lf" reads it: an optional sign, then a
@@ -173,12 +189,14 @@ def code_of(record):
 class Record:
     """One line of an exchange file and what the program does with it."""
 
-    def __init__(self, number, line, kind, segment=None, attributes=None):
+    def __init__(self, number, line, kind, segment=None, attributes=None,
+                 in_polyline_block=False):
         self.number = number      # 1-based line number
         self.line = line          # bytes, LF kept
         self.kind = kind
         self.segment = segment    # (x1, y1, x2, y2) for segment records
         self.attributes = attributes or Attributes()   # current at this record
+        self.in_polyline_block = in_polyline_block     # after this record
 
     @property
     def code(self):
@@ -194,13 +212,17 @@ class Record:
 def read_records(data):
     """The lines of an exchange file, each with its fate.  A segment record
     whose numbers cannot all be read keeps the previous segment's values for
-    the missing fields, as the program does (0 before the first)."""
+    the missing fields, as the program does (0 before the first). No two
+    segments share a NaN object, so points compared as tuples of numbers
+    meet as segchain's points meet."""
     current = [0.0, 0.0, 0.0, 0.0]
     attributes = Attributes()
+    in_block = False
     records = []
     for number, line in enumerate(lines_of(data), 1):
         first = pieces_of(line)[0]
         kind = kind_of(first)
+        in_block = in_polyline_block_after(first, in_block)
         segment = None
         if kind == ABSORBED:
             field, base = _ATTRIBUTE_FIELDS[first[:2]]
@@ -210,11 +232,15 @@ def read_records(data):
         if kind == SEGMENT:
             values = scan_numbers(first[1:], 4)
             current[:len(values)] = values
-            segment = tuple(current)
+            # An undefined coordinate is a NaN of its own in each segment:
+            # Python takes an object for equal to itself, so segments that
+            # shared one would have points equal as tuples, which segchain
+            # never finds equal.
+            segment = tuple(v if v == v else float("nan") for v in current)
             x1, y1, x2, y2 = segment
             if x1 == x2 and y1 == y2:
                 kind = ZERO
-        records.append(Record(number, line, kind, segment, attributes))
+        records.append(Record(number, line, kind, segment, attributes, in_block))
     return records
 
 
@@ -226,6 +252,12 @@ def segment_records(data):
 def chained_segments(data):
     """The segments that the program chains: those of non-zero length."""
     return [r.segment for r in read_records(data) if r.kind == SEGMENT]
+
+
+def chain_input(data):
+    """What the chain receives, in order: each segment of non-zero length,
+    with whether it stands in a polyline block, as (segment, in_block)."""
+    return [(r.segment, r.in_polyline_block) for r in read_records(data) if r.kind == SEGMENT]
 
 
 def bridges_of(selection, result):

@@ -55,15 +55,19 @@ def prepare(folder, files=()):
 
 
 def put(folder, files):
-    """Writes the files (a mapping or (name, bytes) pairs) into `folder`."""
+    """Writes the files (a mapping or (name, bytes) pairs) into `folder`; a
+    name may lie in folders ("sub/name"), which are made where missing."""
     for name, data in (files.items() if hasattr(files, "items") else files):
-        with open(os.path.join(folder, name), "wb") as f:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(data)
 
 
 def files_left(folder):
     """Every entry of the folder by name: the bytes of a plain file, None
-    for a folder, a link or anything else."""
+    for a folder, a link or anything else; the entries of a folder in it
+    too, named "sub/name"."""
     left = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -72,6 +76,9 @@ def files_left(folder):
                 left[name] = f.read()
         else:
             left[name] = None
+            if os.path.isdir(path) and not os.path.islink(path):
+                for inner, data in files_left(path).items():
+                    left[name + "/" + inner] = data
     return left
 
 
@@ -103,12 +110,42 @@ def run(folder, words, files=None, env=None, timeout=TIMEOUT_SECONDS):
     return finish(start(folder, words, files, env), folder, timeout)
 
 
+# The code sets in which a program's side gets names and arguments: the
+# Linux build reads their bytes in code page 932, as the host's platform
+# gives them on a Japanese Windows; wine takes the names on the Linux disk
+# and its own arguments in UTF-8, and gives them to the Windows program in
+# its code page (932 in a Japanese locale).
+NATIVE_NAMES = "cp932"
+WINE_NAMES = "utf-8"
+
+
+def on_disk(text, names):
+    """A name or an argument as the str whose bytes (os.fsencode) the
+    program's side gets in the code set `names`."""
+    return os.fsdecode(text.encode(names))
+
+
+def from_disk(name, names):
+    """The text of a name found on the disk in the code set `names`."""
+    return os.fsencode(name).decode(names, errors="backslashreplace")
+
+
 def run_scratch(words, files=(), env=None, timeout=TIMEOUT_SECONDS, prefix="segchain-",
-                folders=()):
+                folders=(), names=None):
     """Runs the command in a new temporary folder holding only `files` and
-    the empty `folders`; the folder is removed afterwards."""
+    the `folders`; the folder is removed afterwards. With `names`, the names
+    of files and folders are text, which the program's side gets in that
+    code set (give its arguments through on_disk too), and the outcome names
+    the files left in text again."""
+    files = list(files.items() if hasattr(files, "items") else files)
+    if names:
+        files = [(on_disk(name, names), data) for name, data in files]
+        folders = [on_disk(name, names) for name in folders]
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:
-        put(folder, files)
         for name in folders:
-            os.mkdir(os.path.join(folder, name))
-        return run(folder, words, None, env, timeout)
+            os.makedirs(os.path.join(folder, name))
+        put(folder, files)
+        outcome = run(folder, words, None, env, timeout)
+    if names:
+        outcome.files = {from_disk(name, names): data for name, data in outcome.files.items()}
+    return outcome

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/segment.h"
 #include "output/output.h"
+#include "output/segment_sink.h"
 
 namespace test_support {
 
@@ -76,6 +79,29 @@ class InScratchFolder : public ::testing::Test {
   int home_ = -1;
 };
 
+// `text` converted by the C library's iconv from one code set to another
+// ("UTF-8", "CP932", "UTF-16LE", ...); "(no conversion)" where iconv
+// refuses some of it, as it refuses a code that the code set leaves
+// unassigned.
+inline std::string converted(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no conversion)";
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* put = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t done = ::iconv(cd, &in, &in_left, &put, &out_left);
+  ::iconv_close(cd);
+  if (done == std::size_t(-1) || in_left != 0) return "(no conversion)";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// A name or an argument written in UTF-8, as the bytes of code page 932
+// that the host's platform gives the program on a Japanese Windows.
+inline std::string cp932(const std::string& utf8) { return converted(utf8, "UTF-8", "CP932"); }
+
 // Opens `out` on a scratch file, lets `body` write through it, and returns
 // the bytes of the file.
 template <typename Body>
@@ -113,5 +139,32 @@ inline std::string show(const Segment& s) {
   std::snprintf(buf, sizeof buf, "(%g, %g) to (%g, %g)", s.start.x, s.start.y, s.end.x, s.end.y);
   return buf;
 }
+
+// What a chain writes through its sink, in order: segment records and the
+// lines that open ("pl") and close ("#") a polyline block. As text, each
+// number in the shortest form that reads back as the same double.
+class CollectedRecords : public SegmentSink {
+ public:
+  void segment(const Segment& s) override { text_ += shown(s); }
+  void polyline_start() override { text_ += "pl\n"; }
+  void polyline_end() override { text_ += "#\n"; }
+  const std::string& text() const { return text_; }
+
+  // The text of the given segments, as `text()` shows them.
+  static std::string of(const std::vector<Segment>& segments) {
+    std::string t;
+    for (const Segment& s : segments) t += shown(s);
+    return t;
+  }
+
+ private:
+  static std::string shown(const Segment& s) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g\n", s.start.x, s.start.y, s.end.x,
+                  s.end.y);
+    return buf;
+  }
+  std::string text_;
+};
 
 }  // namespace test_support

@@ -12,26 +12,18 @@ place: it notes the words it was given and writes a result.
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from tests.tools.test_host import STAND_IN
+from tests.support import commands
+from tests.support.commands import run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 PROGRAM = None      # segchain, from --program
 
 SLEEPER = "import time; time.sleep(30)\n"
-
-
-def run(words, stdout=subprocess.PIPE, env=None):
-    proc = subprocess.run(words, cwd=ROOT, stdin=subprocess.DEVNULL, stdout=stdout,
-                          stderr=subprocess.PIPE, env=env, timeout=120)
-    out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
-    return proc.returncode, out, proc.stderr.decode("utf-8", "replace")
 
 
 class CommandLines(unittest.TestCase):
@@ -58,8 +50,7 @@ class CommandLines(unittest.TestCase):
             self.result = f.read()
         with open(self.names["res"], "wb") as f:
             f.write(self.result)
-        with open(self.names["stand"], "w") as f:
-            f.write(STAND_IN)
+        commands.write_stand_in(self.names["stand"])
         with open(self.names["sleeper"], "w") as f:
             f.write(SLEEPER)
 

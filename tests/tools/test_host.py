@@ -5,7 +5,10 @@
 Runs the stand-in against segchain on fixtures/selection.txt and checks
 its summary and the file it reads back, and against a small stand-in
 program for what the host does around any program: the scratch folder, the
-options, the launcher and the exit status.
+options, the launcher and the exit status. The support package's readings
+of what segchain does, which the stand-in and the other tests take for
+granted (the bridging segments, the attributes, the polyline block, the
+command line), are checked against segchain here too.
 """
 
 import os
@@ -16,13 +19,12 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import generate, records
+from tests.support import commands, generate, options, records, scratch
 from tests.support.alignment import find_bridges
-from tests.support.names import EXCHANGE
+from tests.support.names import EXCHANGE, WORK
 from tools import host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 PROGRAM = None
 LAUNCHER = ""
@@ -33,31 +35,28 @@ def fixture(name):
         return f.read()
 
 
-def run_tool(module, *args, **kwargs):
-    """Runs a tool as a module, from the repository's top folder."""
-    return subprocess.run([sys.executable, "-m", module] + list(args), cwd=ROOT, **kwargs)
-
-
 def run_host(*args):
-    proc = run_tool("tools.host", *args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    """Runs the stand-in; gives its status, its summary by line and all it
+    printed."""
+    status, out, _ = commands.run_module("tools.host", *args)
     summary = {}
-    for line in proc.stdout.decode("utf-8", "replace").splitlines():
+    for line in out.splitlines():
         if line.startswith("  ") and ":" in line:
             key, value = line.strip().split(":", 1)
             summary[key] = value.strip()
-    return proc.returncode, summary, proc.stdout.decode("utf-8", "replace")
+    return status, summary, out
 
 
 class WithSegchain(unittest.TestCase):
     """The fixture through segchain: 18 records, 6 segment records (one of
-    zero length) chained into 8 with 3 bridging segments; lg1, ci and a
+    zero length) chained into 7 with 2 bridging segments; lg1, ci and a
     text record copied; hq rewritten; hs, pl, #, hc and the zero-length
     segment dropped; ly, lc, lt and a later lc absorbed."""
 
     EXPECTED = {
         "segments in": "6 (1 of zero length)",
-        "segment records out": "8",
-        "bridging segments added": "3",
+        "segment records out": "7",
+        "bridging segments added": "2",
         "records copied": "3",
         "records rewritten": "1 (hq to hd)",
         "records dropped": "5 (1 zero-length segment among them)",
@@ -200,7 +199,7 @@ class Fixtures(unittest.TestCase):
     """The results that the picture tests take for granted are segchain's."""
 
     def test_room_result(self):
-        with open(os.path.join(ROOT, "samples", "room.txt"), "rb") as f:
+        with open(os.path.join(commands.TOP, "samples", "room.txt"), "rb") as f:
             room = f.read()
         with tempfile.TemporaryDirectory() as tmp:
             outcome, result, _ = host.run(room, [], PROGRAM, LAUNCHER, tmp, 60)
@@ -216,7 +215,7 @@ class DocsPictures(unittest.TestCase):
         # The pictures are titled with the files' names as the demo gives
         # them: the sample, and the result in build/demo/. They are drawn
         # here under those names, in a scratch folder.
-        sample = os.path.join(ROOT, "samples", "room.txt")
+        sample = os.path.join(commands.TOP, "samples", "room.txt")
         with tempfile.TemporaryDirectory() as tmp:
             os.makedirs(os.path.join(tmp, "samples"))
             os.makedirs(os.path.join(tmp, "build", "demo"))
@@ -227,14 +226,17 @@ class DocsPictures(unittest.TestCase):
                 args += ["--launcher", LAUNCHER]
             status, _, out = run_host(*(args + [sample]))
             self.assertEqual(status, 0, out)
-            subprocess.run([sys.executable, "-m", "tools.svg", "compare", "samples/room.txt",
-                            "build/demo/result.txt", "--out-dir", tmp], cwd=tmp, check=True,
-                           env=dict(os.environ, PYTHONPATH=ROOT), stdout=subprocess.DEVNULL)
+            drawn = subprocess.run(
+                [sys.executable, "-m", "tools.svg", "compare", "samples/room.txt",
+                 "build/demo/result.txt", "--out-dir", tmp], cwd=tmp,
+                env=dict(os.environ, PYTHONPATH=commands.TOP), stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE)
+            self.assertEqual(drawn.returncode, 0, drawn.stderr)
             for drawn, kept in (("selection.svg", "demo-selection.svg"),
                                 ("result.svg", "demo-result.svg")):
                 with open(os.path.join(tmp, drawn), "rb") as f:
                     now = f.read()
-                with open(os.path.join(ROOT, "docs", kept), "rb") as f:
+                with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
                     before = f.read()
                 with self.subTest(kept):
                     self.assertTrue(now == before,
@@ -242,25 +244,11 @@ class DocsPictures(unittest.TestCase):
                                     "build/demo/%s to docs/%s" % (kept, drawn, kept))
 
 
-STAND_IN = r'''
-import os, sys
-with open("JWC_TEMP.TXT", "rb") as f:
-    got = f.read()
-with open("seen.txt", "w") as f:
-    f.write("%s\n%s\n%d\n" % (os.getcwd(), "|".join(sys.argv[1:]), len(got)))
-with open("JWC_TEMP.TXT", "wb") as f:
-    f.write(b" 0 0 10 0 \r\n 10 0 12 0 \r\n 12 0 20 0 \r\n")
-sys.stdout.write("to the console\n")
-sys.exit(int(os.environ.get("STAND_IN_STATUS", "0")))
-'''
-
-
 class AroundAnyProgram(unittest.TestCase):
     def test_folder_options_launcher_and_status(self):
         with tempfile.TemporaryDirectory() as tmp:
             program = os.path.join(tmp, "stand_in.py")
-            with open(program, "w") as f:
-                f.write(STAND_IN)
+            commands.write_stand_in(program)
             selection = os.path.join(tmp, "sel.txt")
             with open(selection, "wb") as f:
                 f.write(b" 0 0 10 0\r\n 20 0 12 0\r\n")
@@ -289,15 +277,96 @@ class AroundAnyProgram(unittest.TestCase):
                         self.assertEqual(summary["exit status"], "255 (exit(-1))")
                         self.assertEqual(summary["segment records out"], "-")
 
-    def test_test_level_as_segchain_reads_it(self):
-        cases = [
-            ([], 0), (["/t3"], 3), (["-T2"], 2), (["/t12"], 1), (["/t7"], 0),
-            (["/t3", "/t"], 0), (["/t3", "/m1"], 3), (["--t3"], 0), (["t3"], 0),
-            (["/t6x"], 6), (["/t0"], 0), (["/m1", "/t5", "/t2"], 2),
-        ]
-        for options, level in cases:
-            with self.subTest(options=options):
-                self.assertEqual(host.test_level(options), level)
+
+class PolylineBlockAsSegchainReadsIt(unittest.TestCase):
+    """The support reader's polyline-block flag (which the chain's property
+    test relies on) against segchain: the chain is under way at (2, 0) when
+    a segment from (6, 0) to (4, 0) comes after the records of each row.
+    Outside a polyline block segchain turns it to reach its nearer end; in
+    one the segment keeps its direction."""
+
+    # (records before the segment, whether it stands in a polyline block)
+    CASES = [
+        ([], False), (["pl"], True), (["plx"], True), (["Pl"], False), (["pl", "#"], False),
+        (["pl", "# note"], False), (["pl", "lg1"], False), (["pl", "ly2"], False),
+        (["pl", "lt4"], False), (["pl", "lc3"], False), (["pl", "lcx"], False),
+        (["pl", "LY3"], True), (["pl", "ci x"], True), (["pl", "hs"], True),
+        (["pl", "hq"], True), (["pl", "zz 1"], True), (["pl", " 3 3 3 3"], True),
+        (["pl", "lc3", "pl"], True), (["#", "pl", "hc"], True),
+    ]
+    WRITTEN = {True: b" 6.000000000000 0.000000000000 4.000000000000 0.000000000000 ",
+               False: b" 4.000000000000 0.000000000000 6.000000000000 0.000000000000 "}
+
+    def test_table(self):
+        for between, in_block in self.CASES:
+            with self.subTest(records=between):
+                selection = generate.crlf_file([" 0 0 1 0", " 1 0 2 0"] + between + [" 6 0 4 0"])
+                self.assertEqual(records.chain_input(selection)[-1][1], in_block)
+                outcome = scratch.run_scratch(scratch.command(PROGRAM, LAUNCHER),
+                                              {EXCHANGE: selection})
+                self.assertEqual(outcome.status, 0, outcome.stderr)
+                written = [line for line in outcome.files[EXCHANGE].split(b"\r\n")
+                           if line.startswith(b" ")]
+                self.assertEqual(written[-1], self.WRITTEN[in_block])
+
+
+class OptionsAsSegchainReadsThem(unittest.TestCase):
+    """The support package's reading of segchain's command line (which the
+    stand-in takes the test level from, and the chain's property test the
+    marker mode) against segchain itself: each row's words are run on two
+    segments apart, and what the run does shows the level and the mode.
+    Levels 4, 5 and 6 do alike, so they are told apart only in the table."""
+
+    # (words, test level, marker mode)
+    CASES = [
+        ([], 0, 0), (["/t3"], 3, 0), (["-T2"], 2, 0), (["/t12"], 1, 0), (["/t7"], 0, 0),
+        (["/t3", "/t"], 0, 0), (["--t3"], 0, 0), (["t3"], 0, 0), (["/t6x"], 6, 0),
+        (["/t0"], 0, 0), (["/m1", "/t5", "/t2"], 2, 1), (["/t4", "/x"], 4, 0),
+        (["/m1"], 0, 1), (["-M3"], 0, 1), (["/m2"], 0, 0), (["/m-1"], 0, -1), (["/m-4"], 0, 0),
+        (["/m"], 0, 0), (["/mx"], 0, 0), (["/m 7"], 0, 1), (["/m+5"], 0, 1), (["/m13x"], 0, 1),
+        (["/m2147483649"], 0, 1), (["/m-99999999999999999999"], 0, -1), (["/m1", "/m2"], 0, 0),
+        (["/m1", "-x", "/t1"], 1, 1),
+        (["/t3", "/m1"], 3, 1), (["/m-3", "-t2"], 2, -1),
+    ]
+
+    SELECTION = generate.crlf_file([" 0 0 1 0", " 5 5 6 5"])
+
+    def run_segchain(self, words):
+        return scratch.run_scratch(scratch.command(PROGRAM, LAUNCHER) + words,
+                                   {EXCHANGE: self.SELECTION})
+
+    def test_table(self):
+        for words, level, mode in self.CASES:
+            with self.subTest(words=words):
+                self.assertEqual(options.test_level(words), level)
+                self.assertEqual(options.marker_mode(words), mode)
+                self.assertEqual(options.writes_marker_line(words), mode == 1)
+
+                outcome = self.run_segchain(words)
+                self.assertEqual(outcome.status, 0, outcome.stderr)
+                console = outcome.stdout.replace(b"\r\n", b"\n")
+                if level == 0:
+                    self.assertEqual(sorted(outcome.files), [EXCHANGE])
+                    result = outcome.files[EXCHANGE]
+                else:
+                    self.assertEqual(outcome.files[EXCHANGE], self.SELECTION)
+                    result = outcome.files[WORK]
+                self.assertEqual(b"main() Pattern1" in result, level == 1)
+                self.assertEqual(b"#### debug ####" in console, level == 2)
+                self.assertEqual(b"jd_xmax" in console, level == 3)
+                # An option is echoed once a level of 3 or more is set, by
+                # itself or by an option before it.
+                echoes = any(options.test_level(words[:k]) > 2 for k in range(1, len(words) + 1))
+                self.assertEqual(b"command line option" in console, echoes)
+                lines = result.split(b"\r\n")
+                first = next(k for k, line in enumerate(lines) if line.startswith(b" "))
+                self.assertEqual(lines.count(b"pl"), 1 if mode == 1 else 0)
+                self.assertEqual(lines[first - 1] == b"pl", mode == 1)
+
+                # The mode as a number, in the trace lines of level 2: the
+                # same words with a "t" option after them.
+                traced = self.run_segchain(words + ["/t2"])
+                self.assertIn(b"command /M(%d)" % mode, traced.stdout)
 
 
 def main():

@@ -9,9 +9,9 @@ it (test_host.py checks both against the program):
   records, in order,
     0 (0,0)-(10,0)     1 (10,0)-(10,10)   2 (10,10)-(12,10) bridge
     3 (12,10)-(20,10)  4 (20,10)-(30,0)   bridge
-    5 (30,0)-(40,0)    6 (40,0)-(30,0)    bridge: the repeated segment of the
-    7 (30,0)-(40,0)                       "pl" block, reversed
-  so that 5, 6 and 7 lie on one another.
+    5 (30,0)-(40,0)    6 (40,0)-(30,0)    the repeated segment of the "pl"
+                                          block, turned back
+  so that 5 and 6 lie on one another.
 
   samples/room.txt, fixtures/room-result.txt: the demo's room; walls on
   layer 2 in colour 2, a rectangle and a shelf on layer 3 in colour 5, all
@@ -181,7 +181,7 @@ class FindBridges(unittest.TestCase):
                                      "rewritten", "dropped", "absorbed",
                                      "segments_out", "bridges")},
             {"records": 18, "segments_in": 6, "zero_length": 1, "copied": 3,
-             "rewritten": 1, "dropped": 5, "absorbed": 4, "segments_out": 8, "bridges": 3})
+             "rewritten": 1, "dropped": 5, "absorbed": 4, "segments_out": 7, "bridges": 2})
 
 
 class Attributes(unittest.TestCase):
@@ -323,14 +323,14 @@ class Picture(unittest.TestCase):
         self.records = drawn_records(self.root)
 
     def test_one_element_per_segment_record_bridges_on_bands_with_badges(self):
-        self.assertEqual(len(self.records), 8)
+        self.assertEqual(len(self.records), 7)
         classes_ = [e.get("class") for e in self.records]
-        self.assertEqual([i for i, c in enumerate(classes_) if c == "bridge"], [2, 4, 6])
+        self.assertEqual([i for i, c in enumerate(classes_) if c == "bridge"], [2, 4])
         bands = self.root.findall(".//s:path[@class='band']", NS)
-        self.assertEqual(len(bands), 3)
+        self.assertEqual(len(bands), 2)
         badges = self.root.findall(".//s:circle[@class='badge']", NS)
-        self.assertEqual(texts(self.root, "badge"), ["3", "5", "7"])
-        for badge, k in zip(badges, (2, 4, 6)):
+        self.assertEqual(texts(self.root, "badge"), ["3", "5"])
+        for badge, k in zip(badges, (2, 4)):
             at = float(badge.get("cx")), float(badge.get("cy"))
             self.assertLess(distance(at, middle_of(self.records[k])), 0.5)
 
@@ -342,13 +342,14 @@ class Picture(unittest.TestCase):
             p, q = ends_of(element)
             self.assertLess(distance(p, box.point(x1, y1)), 0.01)
             self.assertLess(distance(q, box.point(x2, y2)), 0.01)
-        # 5, 6 and 7 lie on one another: each is drawn on its own lane,
-        # parallel to its true place and a whole number of lanes from it.
-        middles = [middle_of(self.records[k]) for k in (5, 6, 7)]
-        for i in range(3):
+        # 5 and 6 (the block's segment and its repetition, turned back) lie
+        # on one another: each is drawn on its own lane, parallel to its
+        # true place and a whole number of lanes from it.
+        middles = [middle_of(self.records[k]) for k in (5, 6)]
+        for i in range(2):
             for j in range(i):
                 self.assertGreaterEqual(distance(middles[i], middles[j]), svg.LANE - 0.5)
-        for k in (5, 6, 7):
+        for k in (5, 6):
             points = points_of(self.records[k])
             p, q = points[0], points[-1]
             if len(points) == 2:
@@ -370,7 +371,7 @@ class Picture(unittest.TestCase):
         (x1, y1), (x2, y2) = ends_of(self.records[1])     # (10,0)-(10,10) runs up
         self.assertAlmostEqual(x1, x2)
         self.assertLess(y2, y1)
-        self.assertEqual(len(self.root.findall(".//s:path[@class='head']", NS)), 8)
+        self.assertEqual(len(self.root.findall(".//s:path[@class='head']", NS)), 7)
         start = self.root.find(".//s:circle[@class='start']", NS)
         self.assertEqual((float(start.get("cx")), float(start.get("cy"))),
                          ends_of(self.records[0])[0])
@@ -695,10 +696,7 @@ class Rendered(unittest.TestCase):
 
     def setUp(self):
         if not svg.find_chromium():
-            why = "chromium not found: pictures not rendered (bash scripts/setup.sh installs it)"
-            if ci.under_ci():
-                self.fail(why + "; CI must render them")
-            self.skipTest(why)
+            ci.skip_test(self, "chromium not found: pictures not rendered")
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
 

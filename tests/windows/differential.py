@@ -9,9 +9,16 @@ every file left in the folder, byte for byte. The Windows console is in
 text mode, so its output must be the native output with every LF written
 as CR LF.
 
+It also passes generated wildcard arguments in code page 932 over
+generated folders through both (--wildcards of them), at test level 3,
+where each option read is echoed: the names each one matches and their
+order must be the same. Wine takes names and arguments in UTF-8 and gives
+the Windows program code page 932 in a Japanese locale (LC_ALL=ja_JP.UTF-8),
+so the Windows side gets them in UTF-8 and the Linux build in code page 932.
+
 Usage (from the repository's top folder):
   python3 -m tests.windows.differential --native PATH --windows PATH
-      [--launcher "WORDS"] [--seed N] [--count N] [-j N] [--keep DIR]
+      [--launcher "WORDS"] [--seed N] [--count N] [--wildcards N] [-j N] [--keep DIR]
 
 A failing case is reported with its number; with --keep its input files,
 arguments and both outputs are saved under DIR/case-NNN for study.
@@ -49,6 +56,10 @@ class Case:
     args: list[str] = field(default_factory=list)
     files: dict[str, bytes] = field(default_factory=dict)
     folders: list[str] = field(default_factory=list)  # empty folders made first
+    # The Windows side with the code pages of an English Windows: for the
+    # help, which the Linux build always gives in English and the Windows
+    # program in Japanese on a console of code page 932.
+    english: bool = False
 
 
 def make_case(number: int, seed: int) -> Case:
@@ -100,19 +111,63 @@ def special_cases(start: int) -> list[Case]:
               # The help: beside other options, with the exchange file
               # under another name, asked for by a word that matches a
               # file as a wildcard, and words that only look like it.
-              Case(0, args=["/t3", "/x", "/?", "/m1"], files={"jwc_temp.txt": small}),
-              Case(0, args=["-?"], files={EXCHANGE: small, "-a": b""}),
+              Case(0, args=["/t3", "/x", "/?", "/m1"], files={"jwc_temp.txt": small},
+                   english=True),
+              Case(0, args=["-?"], files={EXCHANGE: small, "-a": b""}, english=True),
               Case(0, args=["-?x", "/?1", "-??"], files={EXCHANGE: small, "-ab": b""})]
     for i, c in enumerate(cases):
         c.number = start + i
     return cases
 
 
+# Characters of names and wildcard arguments: letters with a case in
+# ASCII, full-width, Greek and Cyrillic; characters whose second byte is
+# that of "\\" (ソ, 表), "A" (ア) or "a" (ヂ); half-width katakana; dots,
+# blanks and "[". Never "_" or "~", which wine also matches against the
+# short names it makes up for long ones (the Linux build has none).
+WILD_CHARS = ["a", "A", "b", "B", "1", ".", " ", "[", "-", "ア", "ヂ", "ソ", "表", "亜", "ａ",
+              "Ａ", "ω", "Ω", "ё", "Ё", "ｱ"]
+# Folders of the names, and folder parts as an argument may write them:
+# another case, "\\" after a second byte of that value, a dot at a
+# folder's end, "x/.." of a folder that does not exist.
+WILD_FOLDERS = ["-s表", "-sＢ"]
+WILD_PARTS = ["", "", "", "-s表\\", "-s表/", "-sｂ/", "-sＢ./", "-sx/../", "-sx/../-s表/",
+              "-s表//", "-sＢ/../-s表\\"]
+
+
+def wildcard_case(number: int, seed: int) -> Case:
+    """Names beginning with "-s" (an option that is echoed whole at test
+    level 3) in the folder and in WILD_FOLDERS, and wildcard arguments
+    over them."""
+    r = random.Random(f"{seed}:wildcards:{number}")
+    case = Case(number, args=["/t3"], folders=list(WILD_FOLDERS),
+                files={EXCHANGE: b" 0 0 10 0\r\n"})
+    taken = {f.upper() for f in WILD_FOLDERS} | {EXCHANGE}
+    for _ in range(r.randint(1, 14)):
+        name = "-s" + "".join(r.choice(WILD_CHARS) for _ in range(r.randint(0, 4)))
+        name = name.rstrip(" .")  # the host's platform makes no such names
+        where = r.choice(["", "", ""] + [f + "/" for f in WILD_FOLDERS])
+        if (where + name).upper() not in taken:
+            taken.add((where + name).upper())
+            case.files[where + name] = b""
+    while len(case.args) < 6:
+        pattern = "".join(r.choice(WILD_CHARS + ["*", "?", "*", "?"]) for _ in range(r.randint(0, 4)))
+        if "*" not in pattern and "?" not in pattern:
+            pattern += r.choice("*?")
+        # Where a "?" follows a "*", wine misses names that Windows
+        # matches ("*?" matches nothing there, "-s*a?" not "-saab"), and
+        # the Linux build decides as Windows does.
+        if "?" not in pattern.partition("*")[2]:
+            case.args.append(r.choice(WILD_PARTS) + "-s" + pattern)
+    return case
+
+
 # ---------------------------------------------------------------- running
 
-def run_in(command: list[str], case: Case, env: dict[str, str]) -> scratch.Outcome:
-    return scratch.run_scratch(command + case.args, case.files, env, prefix="segchain-diff-",
-                               folders=case.folders)
+def run_in(command: list[str], case: Case, env: dict[str, str], names: str) -> scratch.Outcome:
+    return scratch.run_scratch(command + [scratch.on_disk(a, names) for a in case.args],
+                               case.files, env, prefix="segchain-diff-", folders=case.folders,
+                               names=names)
 
 
 def short(data: bytes | None, at: int = 0) -> str:
@@ -159,6 +214,7 @@ def keep(dirname: str, case: Case, native: scratch.Outcome, win: scratch.Outcome
         os.makedirs(os.path.join(where, sub), exist_ok=True)
         for name, data in files.items():
             if data is not None:
+                os.makedirs(os.path.dirname(os.path.join(where, sub, name)), exist_ok=True)
                 with open(os.path.join(where, sub, name), "wb") as f:
                     f.write(data)
     for side, o in (("native", native), ("windows", win)):
@@ -178,21 +234,23 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--launcher", default="", help="words put before the Windows program")
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--count", type=int, default=300, help="generated selections")
+    parser.add_argument("--wildcards", type=int, default=60,
+                        help="generated folders with wildcard arguments")
     parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="cases run at once")
     parser.add_argument("--keep", default="", help="folder for the failing cases")
     opts = parser.parse_args(argv)
 
     native_cmd = scratch.command(opts.native)
     win_cmd = scratch.command(opts.windows, opts.launcher)
-    # The code pages of an English Windows for wine, whatever the locale of
-    # the machine: the native program's help is in English.
-    env = dict(os.environ, LC_ALL="C")
+    env = dict(os.environ)
+    english = dict(os.environ, LC_ALL="C")  # wine takes the code pages from the locale
     cases = [make_case(i, opts.seed) for i in range(opts.count)]
     cases += special_cases(opts.count)
+    cases += [wildcard_case(len(cases) + i, opts.seed) for i in range(opts.wildcards)]
 
     def one(case: Case) -> tuple[Case, list[str]]:
-        native = run_in(native_cmd, case, env)
-        win = run_in(win_cmd, case, env)
+        native = run_in(native_cmd, case, env, scratch.NATIVE_NAMES)
+        win = run_in(win_cmd, case, english if case.english else env, scratch.WINE_NAMES)
         problems = differences(native, win)
         if problems and opts.keep:
             keep(opts.keep, case, native, win, problems)

@@ -9,7 +9,10 @@ runs in the same wine prefix:
 - the exchange file, so that the write-back (replacing it with the work
   file) is refused while it is held;
 - a work file left by an earlier run, so that creating the work file anew
-  is refused while it is held.
+  is refused while it is held;
+- an exchange file that the host wrote as jwc_temp.txt, so that giving it
+  its upper-case name is refused while it is held, and the write-back
+  after it too: the two share one bound.
 
 A hold shorter than the bound of the waits (kTotalWaitMs in
 src/platform/retry.h) must give a normal run: status 0, the whole result in
@@ -17,7 +20,8 @@ place, no work file left. A hold longer than the bound must give status -1,
 the message, the exchange file as the host wrote it, the work file as the
 failed operation left it (the whole result for the write-back, the earlier
 run's file for the creation), and the run must end within the bound plus a
-second. Each case also runs segchain_counting.exe, which tells the waits
+second: the bound is for the whole run, however many operations meet the
+held file. Each case also runs segchain_counting.exe, which tells the waits
 it made: their number (one more attempt after each) and their sum.
 
   held_file.py --build build-win --launcher /usr/lib/wine/wine64
@@ -43,6 +47,7 @@ from tests.support.names import EXCHANGE, WORK
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 STALE = b"left by an earlier run\r\n"
+LOWER = "jwc_temp.txt"  # the exchange file under a name in lower case
 
 
 def bound_seconds() -> float:
@@ -59,7 +64,7 @@ def selection() -> bytes:
 def run(launcher, program, folder, host, held, hold_ms, hold_exe, waits_file=None):
     """One run with `held` (a file name, or None) held for hold_ms; gives
     (status, stderr, files, seconds, waits)."""
-    files = {EXCHANGE: host}
+    files = {LOWER if held == LOWER else EXCHANGE: host}
     if held == WORK:
         files[WORK] = STALE
     scratch.prepare(folder, files)
@@ -114,7 +119,8 @@ def main(argv: list[str]) -> int:
             return 1
 
         cases = []
-        for held, operation in ((EXCHANGE, "the write-back"), (WORK, "creating the work file")):
+        for held, operation in ((EXCHANGE, "the write-back"), (WORK, "creating the work file"),
+                                (LOWER, "the renaming, then the write-back")):
             for hold_ms in (short_ms, long_ms):
                 for prog in (product, counting):
                     cases.append((held, operation, hold_ms, prog))
@@ -138,13 +144,16 @@ def main(argv: list[str]) -> int:
                 if waits is not None and not (0 < waits[1] < bound * 1000):
                     problems.append("waited %r ms, not more than 0 and less than the bound" % (waits,))
             else:
-                message, left = ((b"Cannot write file: JWC_TEMP.TXT \n", result) if held == EXCHANGE
-                                 else (b"Cannot open file: JWC_TEMP.$$$ \n", STALE))
+                # A file held past the bound keeps the name it has; the
+                # message names it as the host knows it.
+                message, left = ((b"Cannot open file: JWC_TEMP.$$$ \n", STALE) if held == WORK
+                                 else (b"Cannot write file: JWC_TEMP.TXT \n", result))
+                exchange = LOWER if held == LOWER else EXCHANGE
                 if status != 255 or err != message:
                     problems.append("status %d, stderr %r; expected 255 and %r" % (status, err, message))
-                if files != {EXCHANGE: host, WORK: left}:
-                    problems.append("files left: %s, not the host's exchange file and %s"
-                                    % (sorted(files), "the whole result" if left is result
+                if files != {exchange: host, WORK: left}:
+                    problems.append("files left: %s, not the host's %s and %s"
+                                    % (sorted(files), exchange, "the whole result" if left is result
                                        else "the earlier run's work file"))
                 if seconds > bound + 1:
                     problems.append("ended after %.2f s, past the bound plus a second" % seconds)

@@ -8,8 +8,8 @@ file, which must be left as it is, with nothing else made:
 
 - output to a pipe: the program has no console, and the OEM code page
   decides. Under the Japanese locale standard output must be the Japanese
-  usage, byte for byte, in code page 932 with CR LF line ends; under
-  C the English one (whose every byte the end-to-end cases check).
+  usage, under C the English one, byte for byte with CR LF line ends, as
+  the end-to-end case options/help.case gives them.
 - output to a terminal: wine gives the program a console, whose output
   code page decides. Wine's console shows the program's bytes on the
   terminal as it likes (with cursor movements, and not as code page 932),
@@ -34,25 +34,12 @@ import tempfile
 
 from tests.support import ci, scratch
 from tests.support.names import EXCHANGE
-from tests.windows.check_archive import project_version
+from tests.support.cases import parse_case
 
-JAPANESE = """\
-segchain {version} - 選択した線分を一続きの線につなぎます
-使い方: segchain [オプション ...]
-ホストが JWC_TEMP.TXT のフォルダーで実行し、結果で書き換えます。
-
-  /r           経路モード: 順序を図形から決め、つなぎ線分を最少にします
-  /k           閉じた線にします (終点が始点に戻ります)
-  /j           つながる線分ごとに一本の線にまとめ、つなぎ線分は加えません
-  /f<距離>     この距離以内の端点は接しているとみなします (/f0.001)
-  /m1          一つのポリラインとして返します
-  /t1 ～ /t6   テストレベル: 図面は変わりません
-  /?           このヘルプだけを表示します。ほかのオプションがあっても、
-               ほかには何もせず、ファイルにも触れません
-
-オプションは / か - で始め、値は文字のすぐ後に続けます (/m1)。
-"""
-ENGLISH_START = "segchain {version} - joins the selected line segments into one chain\r\n"
+# The usage in both languages, as the end-to-end case gives it: English,
+# and in code page 932 for a console of that code page.
+HELP_CASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "cases",
+                         "options", "help.case")
 HOST_CONTENT = b" 0 0 10 0\r\n 10 10 10 0\r\n"
 LOCALES = {"japanese": "ja_JP.UTF-8", "english": "C"}
 
@@ -119,9 +106,10 @@ def main(argv: list[str]) -> int:
     ap.add_argument("--launcher", required=True, help="wine's loader")
     a = ap.parse_args(argv)
     command = scratch.command(a.program, a.launcher)
-    version = "%d.%d.%d" % project_version(os.path.join(os.path.dirname(__file__), "..", ".."))
-    japanese = JAPANESE.format(version=version).replace("\n", "\r\n").encode("cp932")
-    english = ENGLISH_START.format(version=version).encode("ascii")
+    usage = parse_case(HELP_CASE)
+    expected = {"japanese": usage.stdout_cp932.replace(b"\n", b"\r\n"),
+                "english": usage.stdout.replace(b"\n", b"\r\n")}
+    name_and_version = usage.stdout.split(b" - ")[0].decode("ascii") + " - "
 
     languages = ["english"]
     status = 0
@@ -134,16 +122,14 @@ def main(argv: list[str]) -> int:
     for language in languages:
         outcome = on_a_pipe(command, language)
         problems = untouched(outcome)
-        if language == "japanese" and outcome.stdout != japanese:
-            problems.append(f"printed {outcome.stdout!r}, not the Japanese usage")
-        if language == "english" and not outcome.stdout.startswith(english):
-            problems.append(f"printed {outcome.stdout[:80]!r}..., not the English usage")
+        if outcome.stdout != expected[language]:
+            problems.append(f"printed {outcome.stdout[:80]!r}..., not the {language} usage")
         failures += [f"on a pipe, {LOCALES[language]}: {p}" for p in problems]
 
         outcome, shown = on_a_terminal(command, language)
         problems = untouched(outcome)
         chose_english = "route mode: order from the drawing" in shown
-        if chose_english != (language == "english") or f"segchain {version} - " not in shown:
+        if chose_english != (language == "english") or name_and_version not in shown:
             problems.append(f"showed {shown[:160]!r}..., not the {language} usage")
         failures += [f"on a terminal, {LOCALES[language]}: {p}" for p in problems]
 

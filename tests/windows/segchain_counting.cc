@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   const char* waits_file = std::getenv("SEGCHAIN_WAITS_FILE");
   if (waits_file != nullptr && *waits_file != '\0') {
     if (FILE* f = std::fopen(waits_file, "w")) {
-      const retry::Tally t = retry::tally();
-      std::fprintf(f, "%ld %ld\n", t.waits, t.waited_ms);
+      const retry::Budget& b = retry::run_budget();
+      std::fprintf(f, "%ld %u\n", b.waits, b.waited_ms);
       std::fclose(f);
     }
   }

@@ -1,24 +1,25 @@
 // The disk's fault seam, and the failures of the platform's own file
 // operations, as the run sees them through disk::*.
+#include "platform/disk.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/disk.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Runs each test in an empty folder of its own.
+using test_support::read_bytes;
+using test_support::write_bytes;
+
+// Runs each test in an empty folder of its own, with the seam unarmed.
 class Disk : public test_support::InScratchFolder {
  protected:
   void SetUp() override {
@@ -31,66 +32,58 @@ class Disk : public test_support::InScratchFolder {
   }
 };
 
-// Makes a file through the disk whose one byte is its name's first.
-void make_file(const char* name) {
-  disk::Handle h = disk::open_write(name);
-  ASSERT_TRUE(disk::write(h, name, 1));
-  ASSERT_TRUE(disk::close(h));
-}
-
-// The first byte of a file of one byte, read through the disk.
-char one_byte_of(const char* name) {
-  disk::Handle h = disk::open_read(name);
-  char buf[4] = {};
-  EXPECT_EQ(disk::read(h, buf, sizeof buf), 1);
-  disk::close(h);
-  return buf[0];
-}
-
 bool exists(const char* name) { return ::access(name, F_OK) == 0; }
 
+// Writes a file through the disk.
 void put(const char* name, const std::string& text) {
-  disk::Handle h = disk::open_write(name);
+  const disk::Handle h = disk::open_write(name);
   ASSERT_NE(h, disk::kNoFile) << name;
   ASSERT_TRUE(disk::write(h, text.data(), text.size()));
   ASSERT_TRUE(disk::close(h));
 }
 
-// The bytes of a file, read with the C library, not through disk::*.
-std::string bytes_of(const char* name) {
-  std::string out;
-  if (FILE* f = std::fopen(name, "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) out += char(c);
-    std::fclose(f);
-  }
-  return out;
+// Reads a small file through the disk; "(none)" when it cannot be opened.
+std::string got(const char* name) {
+  const disk::Handle h = disk::open_read(name);
+  if (h == disk::kNoFile) return "(none)";
+  char buf[64];
+  const long n = disk::read(h, buf, sizeof buf);
+  EXPECT_TRUE(disk::close(h));
+  return n < 0 ? "(read failed)" : std::string(buf, std::size_t(n));
 }
 
 // One operation of every kind, in the order a run makes them; each returns
-// whether it succeeded. A replacement is two operations: the renaming and
-// the folder's flush, whose failure leaves the replacement done.
+// whether it succeeded.
 struct Step {
   const char* what;
   bool (*op)(disk::Handle& h);
+  // The step works on the file that the last open gave; it is skipped
+  // when that open failed.
+  bool needs_file = false;
+  // The step gives the file back, whether it succeeds or not.
+  bool closes = false;
+  // The operations it makes, and the one among them (1-based; 0 for none)
+  // whose failure leaves the step done: the folder's flush after a
+  // replacement.
   long ops = 1;
+  long op_that_may_fail = 0;
 };
 
 const Step kSteps[] = {
     {"open_write", [](disk::Handle& h) { return (h = disk::open_write("a")) != disk::kNoFile; }},
-    {"write", [](disk::Handle& h) { return disk::write(h, "xy\r\n", 4); }},
-    {"flush", [](disk::Handle& h) { return disk::flush(h); }},
-    {"close", [](disk::Handle& h) { return disk::close(h); }},
+    {"write", [](disk::Handle& h) { return disk::write(h, "xy\r\n", 4); }, true},
+    {"flush", [](disk::Handle& h) { return disk::flush(h); }, true},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, true, true},
     {"open_read", [](disk::Handle& h) { return (h = disk::open_read("a")) != disk::kNoFile; }},
     {"read", [](disk::Handle& h) {
        char buf[16];
        return disk::read(h, buf, sizeof buf) == 4;
-     }},
-    {"close", [](disk::Handle& h) { return disk::close(h); }},
+     }, true},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, true, true},
     {"rename", [](disk::Handle&) { return disk::rename("a", "b"); }},
-    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, 2},
+    {"replace", [](disk::Handle&) { return disk::replace("b", "a"); }, false, false, 2, 2},
     {"sync_folder", [](disk::Handle&) { return disk::sync_folder("a"); }},
 };
-constexpr long kStepCount = long(sizeof kSteps / sizeof kSteps[0]);
 
 // The operations of all the steps.
 long operation_count() {
@@ -99,32 +92,15 @@ long operation_count() {
   return n;
 }
 
-// The step that makes the n-th operation, and whether that is the flush
-// of a replacement.
-long step_of(long n, bool* flush_of_replace) {
-  for (long i = 0; i < kStepCount; ++i) {
-    if (n <= kSteps[i].ops) {
-      *flush_of_replace = n == 2;
-      return i + 1;
-    }
-    n -= kSteps[i].ops;
-  }
-  return 0;
-}
-
-// Makes the steps in order, skipping those that need a file that a failed
-// step did not open; returns which steps failed.
-std::vector<long> failed_steps() {
-  std::vector<long> failed;
+// Makes the steps in order; returns the indexes of those that failed.
+std::vector<std::size_t> failed_steps() {
+  std::vector<std::size_t> failed;
   disk::Handle h = disk::kNoFile;
-  for (long i = 0; i < kStepCount; ++i) {
-    bool needs_handle = i == 1 || i == 2 || i == 3 || i == 5 || i == 6;
-    if (needs_handle && h == disk::kNoFile) continue;
-    if (!kSteps[i].op(h)) {
-      failed.push_back(i + 1);
-      if (i == 0 || i == 4) h = disk::kNoFile;
-    }
-    if (i == 3 || i == 6) h = disk::kNoFile;
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    const Step& s = kSteps[i];
+    if (s.needs_file && h == disk::kNoFile) continue;
+    if (!s.op(h)) failed.push_back(i);
+    if (s.closes) h = disk::kNoFile;
   }
   return failed;
 }
@@ -132,52 +108,53 @@ std::vector<long> failed_steps() {
 TEST_F(Disk, UnarmedSeamFailsNothingAndCountsEveryOperation) {
   EXPECT_TRUE(failed_steps().empty());
   EXPECT_EQ(disk::op_count(), operation_count());
-  EXPECT_TRUE(exists("a"));
+  EXPECT_EQ(got("a"), "xy\r\n");
   EXPECT_FALSE(exists("b"));
 }
 
 TEST_F(Disk, ArmedSeamFailsExactlyTheNthOperationOfAnyKind) {
-  for (long n = 1; n <= operation_count(); ++n) {
-    bool flush_of_replace = false;
-    const long step = step_of(n, &flush_of_replace);
-    SCOPED_TRACE(std::string("failing operation ") + std::to_string(n) + ", " +
-                 kSteps[step - 1].what + (flush_of_replace ? "'s folder flush" : ""));
-    for (const char* f : {"a", "b"}) ::unlink(f);
-    disk::fault_arm(n);
-    std::vector<long> failed = failed_steps();
-    EXPECT_GE(disk::op_count(), n);
-    if (flush_of_replace) {
-      EXPECT_TRUE(failed.empty());
-      continue;
+  long n = 0;
+  for (std::size_t step = 0; step < std::size(kSteps); ++step) {
+    for (long op = 1; op <= kSteps[step].ops; ++op) {
+      ++n;
+      SCOPED_TRACE("failing operation " + std::to_string(n) + ", " + std::to_string(op) +
+                   " of " + kSteps[step].what);
+      for (const char* f : {"a", "b"}) ::unlink(f);
+      disk::fault_arm(n);
+      const std::vector<std::size_t> failed = failed_steps();
+      EXPECT_GE(disk::op_count(), n);
+      if (op == kSteps[step].op_that_may_fail) {
+        EXPECT_TRUE(failed.empty());
+      } else {
+        ASSERT_FALSE(failed.empty());
+        EXPECT_EQ(failed.front(), step);
+      }
     }
-    ASSERT_FALSE(failed.empty());
-    EXPECT_EQ(failed.front(), step);
   }
+  EXPECT_EQ(n, operation_count());
 }
 
 TEST_F(Disk, ReplacementIsDoneWhenTheFolderCannotBeFlushed) {
-  for (const char* n : {"a", "b"}) make_file(n);
+  put("a", "a");
+  put("b", "b");
   disk::fault_arm(2);  // the flush after the renaming
   EXPECT_TRUE(disk::replace("b", "a"));
   EXPECT_EQ(disk::op_count(), 2);
   EXPECT_FALSE(exists("b"));
-  EXPECT_EQ(one_byte_of("a"), 'b');
+  EXPECT_EQ(read_bytes("a"), "b");
 }
 
 TEST_F(Disk, FailedWriteWritesNothing) {
   disk::fault_arm(2);
-  disk::Handle h = disk::open_write("a");
+  const disk::Handle h = disk::open_write("a");
   ASSERT_NE(h, disk::kNoFile);
   EXPECT_FALSE(disk::write(h, "abc", 3));
   EXPECT_TRUE(disk::close(h));
-  h = disk::open_read("a");
-  char buf[8];
-  EXPECT_EQ(disk::read(h, buf, sizeof buf), 0);
-  disk::close(h);
+  EXPECT_EQ(read_bytes("a"), "");
 }
 
 TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
-  disk::Handle h = disk::open_write("a");
+  const disk::Handle h = disk::open_write("a");
   ASSERT_NE(h, disk::kNoFile);
   disk::fault_arm(1);
   EXPECT_FALSE(disk::close(h));
@@ -190,12 +167,12 @@ TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
 
-  disk::Handle w = disk::open_write("a");
+  const disk::Handle w = disk::open_write("a");
   ASSERT_NE(w, disk::kNoFile);
   char buf[8];
   EXPECT_EQ(disk::read(w, buf, sizeof buf), -1);  // not open for reading
   EXPECT_TRUE(disk::close(w));
-  disk::Handle r = disk::open_read("a");
+  const disk::Handle r = disk::open_read("a");
   ASSERT_NE(r, disk::kNoFile);
   EXPECT_FALSE(disk::write(r, "x", 1));  // not open for writing
   EXPECT_TRUE(disk::close(r));
@@ -203,22 +180,30 @@ TEST_F(Disk, PlatformFailuresAreReported) {
 }
 
 TEST_F(Disk, RenameNeverReplacesWhateverTheCaseButReplaceDoes) {
-  for (const char* n : {"a", "B"}) make_file(n);
+  put("a", "a");
+  put("B", "B");
   EXPECT_FALSE(disk::rename("a", "b"));  // "B" is there
   EXPECT_FALSE(disk::rename("a", "B"));
-  EXPECT_TRUE(exists("a"));
+  EXPECT_EQ(read_bytes("a"), "a");
   EXPECT_TRUE(disk::replace("a", "B"));
   EXPECT_FALSE(exists("a"));
-  EXPECT_EQ(one_byte_of("B"), 'a');
+  EXPECT_EQ(read_bytes("B"), "a");
 }
 
-TEST_F(Disk, RenameGivesAFileAnotherCaseOfItsOwnName) {
-  disk::Handle h = disk::open_write("jwc_temp.txt");
-  ASSERT_TRUE(disk::close(h));
+// A file may take another case of its own name; but where the folder
+// holds another entry of that name in some case, neither moves.
+TEST_F(Disk, RenameChangesTheCaseOfANameOnlyWhereNoOtherEntryBearsIt) {
+  put("jwc_temp.txt", "lower");
   EXPECT_TRUE(disk::rename("jwc_temp.txt", "JWC_TEMP.TXT"));
-  EXPECT_TRUE(exists("JWC_TEMP.TXT"));
+  EXPECT_EQ(read_bytes("JWC_TEMP.TXT"), "lower");
   EXPECT_FALSE(exists("jwc_temp.txt"));
-  ::unlink("JWC_TEMP.TXT");
+
+  write_bytes("Jwc_Temp.Txt", "mixed");  // beside it, in a folder that tells case apart
+  EXPECT_FALSE(disk::rename("Jwc_Temp.Txt", "jwc_temp.txt"));
+  EXPECT_FALSE(disk::rename("JWC_TEMP.TXT", "jwc_temp.txt"));
+  EXPECT_EQ(read_bytes("JWC_TEMP.TXT"), "lower");
+  EXPECT_EQ(read_bytes("Jwc_Temp.Txt"), "mixed");
+  EXPECT_FALSE(exists("jwc_temp.txt"));
 }
 
 TEST_F(Disk, AFolderIsNoFileToRead) {
@@ -234,30 +219,20 @@ TEST_F(Disk, NamesAreFoundWhateverTheirCase) {
   put("Work.tmp", "old");
   put("work.TMP", "new");  // written into Work.tmp
   EXPECT_FALSE(exists("work.TMP"));
-  EXPECT_EQ(bytes_of("Work.tmp"), "new");
-
-  disk::Handle h = disk::open_read("WORK.TMP");
-  ASSERT_NE(h, disk::kNoFile);
-  char buf[8];
-  EXPECT_EQ(disk::read(h, buf, sizeof buf), 3);
-  EXPECT_TRUE(disk::close(h));
+  EXPECT_EQ(read_bytes("Work.tmp"), "new");
+  EXPECT_EQ(got("WORK.TMP"), "new");
 
   put("x.txt", "host");
   EXPECT_TRUE(disk::replace("WORK.TMP", "X.TXT"));  // x.txt replaced, keeps its name
   EXPECT_FALSE(exists("Work.tmp"));
   EXPECT_FALSE(exists("X.TXT"));
-  EXPECT_EQ(bytes_of("x.txt"), "new");
+  EXPECT_EQ(read_bytes("x.txt"), "new");
 
   // Where several names match, the one spelt exactly is taken.
-  if (FILE* f = std::fopen("X.TXT", "wb")) {
-    std::fputs("upper", f);
-    std::fclose(f);
-  }
+  write_bytes("X.TXT", "upper");
   put("x.txt", "lower");
-  EXPECT_EQ(bytes_of("X.TXT"), "upper");
-  EXPECT_EQ(bytes_of("x.txt"), "lower");
-  EXPECT_EQ(::unlink("X.TXT"), 0);
-  EXPECT_TRUE(exists("x.txt"));
+  EXPECT_EQ(got("X.TXT"), "upper");
+  EXPECT_EQ(got("x.txt"), "lower");
 }
 
 TEST_F(Disk, FolderOfANameIsFlushed) {

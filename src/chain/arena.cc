@@ -1,0 +1,23 @@
+#include "chain/arena.h"
+
+#include <cstdlib>
+
+#include "base/console.h"
+
+void* Arena::take_bytes(std::size_t bytes, std::size_t align) {
+  const std::size_t start = (used_ + align - 1) & ~(align - 1);
+  if (start > size_ || bytes > size_ - start) {
+    console::err("segchain: out of routing memory\n");
+    std::abort();
+  }
+  used_ = start + bytes;
+  if (used_ > high_water_) high_water_ = used_;
+  return base_ + start;
+}
+
+Arena& routing_arena() {
+  constexpr std::size_t kBytes = std::size_t(8) << 20;
+  alignas(64) static unsigned char block[kBytes];
+  static Arena arena(block, kBytes);
+  return arena;
+}

@@ -1,0 +1,67 @@
+// Which end points of the selection meet, for the routing modes and the
+// tolerance.
+//
+// Two ends meet when they would be written alike (the same text with
+// twelve decimals: the host cannot tell them apart), and, with a
+// tolerance, also when they lie no further apart than it. Each point joins
+// the first point of the file, in file order, that it meets and that
+// stands for itself, and stands for that point from then on; so which
+// points meet is decided once and never drifts: ends each 0.6 times the
+// tolerance from the next do not fold into one point. The points that
+// stand for themselves are the groups; a group is written as its first
+// point. A point with a coordinate that is not finite meets nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "base/segment.h"
+#include "chain/arena.h"
+
+class PointGroups {
+ public:
+  static constexpr int kNone = -1;
+
+  // Room for `most` groups, taken from `arena`; a `tolerance` of 0 means
+  // ends meet only when they are written alike. The lookup table is taken
+  // last, so that `drop_lookup` can give it back.
+  PointGroups(Arena& arena, int most, double tolerance);
+
+  // The group that `p` joins, or kNone where it would stand for itself.
+  int find(Point p) const;
+  // A new group that stands for `p`; `find(p)` must have given kNone.
+  int add(Point p);
+  // Whether `b` meets `a` as a point that stands for itself (within the
+  // tolerance, or written alike).
+  bool meet(Point a, Point b) const;
+
+  // The groups of a segment's start and end, in this order, joining or
+  // making them. Gives false, and makes no group, where the two ends meet:
+  // the segment has no length to the host and is dropped.
+  bool group_ends(Point start, Point end, int* start_group, int* end_group);
+
+  // The point a group is written as.
+  Point point(int group) const { return points_[group]; }
+  const Point* all() const { return points_; }
+  int count() const { return count_; }
+
+  // Gives the lookup table back to the arena once no point is added any
+  // more; `find` then may not be called. The groups' points stay.
+  void drop_lookup(Arena& arena);
+
+ private:
+  uint64_t slot_of_point(Point p) const;    // written alike: by key
+  uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
+  double cell(double v) const;
+
+  Point* points_;
+  int count_ = 0;
+  double tolerance_;
+  double squared_tolerance_;
+  double cell_size_;
+  // Open addressing: each slot holds a group, or kNone. Without a
+  // tolerance a group's slot follows from its key; with one, from its cell
+  // of the grid, which may hold several.
+  int* slots_ = nullptr;
+  uint64_t mask_ = 0;
+  std::size_t lookup_mark_;
+};

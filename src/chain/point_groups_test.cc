@@ -1,0 +1,91 @@
+#include "chain/point_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Room for the tables, from the heap (a test may).
+struct Memory {
+  std::vector<std::max_align_t> block = std::vector<std::max_align_t>((1 << 20) / sizeof(std::max_align_t));
+  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
+};
+
+TEST(PointGroups, EndsMeetWhenWrittenAlikeOrWithinTheTolerance) {
+  struct Case {
+    const char* what;
+    double tolerance;
+    Point a, b;
+    bool meet;
+  };
+  const std::vector<Case> cases = {
+      {"the same number", 0, {1, 2}, {1, 2}, true},
+      {"10 and 10.0 read alike", 0, {10.0, 0}, {10.000, 0}, true},
+      {"apart beyond the twelfth decimal", 0, {1, 2}, {1.0000000000001, 2}, true},
+      {"apart in the twelfth decimal", 0, {1, 2}, {1.000000000001, 2}, false},
+      {"minus zero is zero", 0, {-0.0, 5}, {0.0, 5}, true},
+      {"written -0.000000000000 is zero", 0, {-1e-13, 5}, {1e-13, 5}, true},
+      {"large coordinates differ in their last bit", 0, {1e7, 0},
+       {std::nextafter(1e7, 2e7), 0}, false},
+      {"not a number meets nothing", 0, {kNan, 0}, {kNan, 0}, false},
+      {"infinity meets nothing", 0, {kInf, 0}, {kInf, 0}, false},
+      {"within the tolerance", 0.001, {0, 0}, {0.0006, 0}, true},
+      {"beyond the tolerance", 0.001, {0, 0}, {0.0011, 0}, false},
+      {"written alike, a tolerance finer than the twelfth decimal", 1e-15, {1, 0},
+       {1.0000000000001, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory m;
+    PointGroups groups(m.arena, 8, c.tolerance);
+    EXPECT_EQ(groups.meet(c.a, c.b), c.meet);
+    const int a = groups.add(c.a);
+    EXPECT_EQ(groups.find(c.b), c.meet ? a : PointGroups::kNone);
+  }
+}
+
+// Each point joins the first point of the file that stands for itself and
+// lies within the tolerance: the groups do not drift along a line of points
+// each 0.6 times the tolerance from the next, and a point between two such
+// points joins the first.
+TEST(PointGroups, APointJoinsTheFirstItMeetsAndNoGroupDrifts) {
+  Memory m;
+  const double d = 0.01;
+  PointGroups groups(m.arena, 16, d);
+  std::vector<int> in;
+  for (double x : {0.0, 0.6 * d, 1.2 * d, 1.8 * d, 2.4 * d}) {
+    int g = groups.find({x, 0});
+    if (g == PointGroups::kNone) g = groups.add({x, 0});
+    in.push_back(g);
+  }
+  EXPECT_EQ(in, (std::vector<int>{0, 0, 1, 1, 2}));
+  EXPECT_EQ(groups.point(1).x, 1.2 * d);
+  // (0.7d, 0.5d) is within d of both the point at 0 and that at 1.2d.
+  EXPECT_EQ(groups.find({0.7 * d, 0.5 * d}), 0);
+}
+
+// A segment whose two ends meet is dropped and makes no group; otherwise
+// each end joins a group or makes one, the start first.
+TEST(PointGroups, GroupingASegmentsEndsDropsOneWhoseEndsMeet) {
+  Memory m;
+  PointGroups groups(m.arena, 16, 0.001);
+  int a, b;
+  ASSERT_TRUE(groups.group_ends({0, 0}, {10, 0}, &a, &b));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(groups.group_ends({5, 5}, {5.0005, 5}, &a, &b));
+  EXPECT_FALSE(groups.group_ends({10.0004, 0}, {9.9997, 0}, &a, &b));  // both in group 1
+  EXPECT_EQ(groups.count(), 2);
+  ASSERT_TRUE(groups.group_ends({10.0004, 0}, {20, 0}, &a, &b));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The chain by route: the order of the segments comes from the geometry,
+// not from the file.
+//
+// The segments are held as they come; at the end they are covered by the
+// fewest trails there can be (chain/trails.h), and written:
+//
+// - joined by route (/r): as one chain, the trails ordered and turned so
+//   that the bridging segments between them are short (chain/tour.h); the
+//   chain starts at whichever of its two ends is nearer the start point of
+//   the file's first segment. With /k it is a round trip, ordered as one,
+//   and a last bridging segment closes it where its ends differ; it starts
+//   at the place nearest that point.
+// - touching only (/j): each trail a chain of its own, with no bridging
+//   segment, in the order of their first segments in the file; each
+//   starts at whichever of its ends is nearer the start point of the first
+//   segment of its group in the file. With the marker mode on each chain
+//   is a polyline block of its own. With /k each is closed by a bridging
+//   segment where its ends differ.
+//
+// Every end is written as the point of its group (chain/point_groups.h),
+// so each record starts exactly where the one before it ended. A segment
+// whose ends meet (written alike, or within the tolerance) is dropped.
+// Polyline blocks of the selection stay whole: their segments together and
+// in order, or all turned.
+//
+// The tables take the routing memory once, sized by the line limit.
+#pragma once
+
+#include "base/options.h"
+#include "chain/arena.h"
+#include "chain/chain.h"
+#include "chain/point_groups.h"
+#include "chain/tour.h"
+#include "chain/trails.h"
+#include "output/segment_sink.h"
+
+class RouteChain : public Chain {
+ public:
+  // `effort`: how hard the tour tries (chain/tour.h); a run leaves it to
+  // the tour, the benchmark asks for a long optimisation to compare with.
+  RouteChain(SegmentSink& out, const Options& options, Arena& arena,
+             TourEffort effort = TourEffort{});
+
+  bool add(const Segment& segment, int polyline_block) override;
+  void finish() override;
+  int records_written() const override { return records_written_; }
+
+  // What the route came to, for the trace and the tests.
+  int chains() const { return chains_; }
+  int bridges() const { return bridges_; }
+
+ private:
+  void write_route(const Trails& trails, Tour& tour);
+  void write_chains(const Trails& trails);
+  // Writes a trail from its entry, walked as it runs or turned, a closed
+  // one starting with step `first_step`.
+  void write_trail(const Trails& trails, int trail, bool turned, int first_step);
+  void write_edge(const Edge& edge, bool turned);
+  void write(int from_group, int to_group);
+  void bridge(int from_group, int to_group);
+
+  SegmentSink& out_;
+  const Options options_;
+  Arena& arena_;
+  KeptSegment* segments_;
+  PointGroups groups_;
+  const TourEffort effort_;
+  int count_ = 0;
+  int records_written_ = 0;
+  int chains_ = 0;
+  int bridges_ = 0;
+};
