@@ -143,7 +143,10 @@ void RouteChain::write(int from_group, int to_group) {
   ++records_written_;
 }
 
+// Points that are not finite meet nothing, but two of them can still be
+// equal as numbers; no bridge of zero length is written between them.
 void RouteChain::bridge(int from_group, int to_group) {
+  if (same_point(groups_.point(from_group), groups_.point(to_group))) return;
   write(from_group, to_group);
   ++bridges_;
 }

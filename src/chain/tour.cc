@@ -11,6 +11,9 @@ namespace {
 
 // Up to this many pieces the order is found exactly: 2^10 subsets.
 constexpr int kExactMost = 10;
+// The points of a closed trail at which the exact order may enter it:
+// those nearest the other pieces, up to this many.
+constexpr int kClosedWays = 6;
 // The nearest other ends that the moves try from each piece end: as many
 // as the memory left allows, between these.
 constexpr int kFewestNeighbours = 4;
@@ -231,56 +234,114 @@ void Cycle::place(int slot, int k, bool turned) {
 }
 
 // The best order of a few pieces, over every subset of them: the shortest
-// path through the pieces in each subset to each piece, walked either way.
-// A round trip starts with piece 0 as it runs.
+// path through the pieces in each subset to each way of walking each
+// piece. An open trail is walked as it runs or turned; a closed one is
+// entered and left at one of its points: at any, where it has few, or at
+// those nearest the other pieces' ends. A round trip starts with piece 0,
+// as it runs if it is open (a round trip may run either way), at each of
+// its points in turn if it is closed.
 void Cycle::start_in_best_order(Arena& arena) {
   const std::size_t mark = arena.mark();
   const int n = pieces_;
   const bool round = cycle_ == pieces_;
+
+  // The ways of walking each piece: [first_way[k], first_way[k + 1]).
+  struct Way {
+    int piece, entry, exit;  // point groups
+    bool turned;
+    int rotation;
+  };
+  Way* ways = arena.take<Way>(std::size_t(n) * (kClosedWays > 2 ? kClosedWays : 2));
+  int first_way[kExactMost + 1];
+  int count = 0;
+  for (int k = 0; k < n; ++k) {
+    first_way[k] = count;
+    if (!closed_piece(k)) {
+      ways[count++] = Way{k, group_[2 * k], group_[2 * k + 1], false, 0};
+      ways[count++] = Way{k, group_[2 * k + 1], group_[2 * k], true, 0};
+      continue;
+    }
+    // The points of the closed trail, nearest the other pieces first.
+    const Trail& trail = trails_.trail(k);
+    auto point_at = [&](int r) { return trails_.step_from(trails_.step(trail.first_step + r)); };
+    auto nearness = [&](int r) {
+      double least = HUGE_VAL;
+      for (int u = 0; u < 2 * n; ++u)
+        if (piece(u) != k)
+          least = std::fmin(least, squared_distance(points_.point(point_at(r)),
+                                                    points_.point(group_[u])));
+      return least;
+    };
+    for (int r = 0; r < trail.steps; ++r) {
+      const Way w{k, point_at(r), point_at(r), false, r};
+      if (count - first_way[k] < kClosedWays) {
+        ways[count++] = w;
+        continue;
+      }
+      int worst = first_way[k];
+      for (int i = first_way[k] + 1; i < count; ++i)
+        if (nearness(ways[i].rotation) > nearness(ways[worst].rotation)) worst = i;
+      if (nearness(r) < nearness(ways[worst].rotation)) ways[worst] = w;
+    }
+  }
+  first_way[n] = count;
+  auto length = [&](int from_way, int to_way) {
+    return length_between(points_.point(ways[from_way].exit), points_.point(ways[to_way].entry));
+  };
+
+  // best[subset][way]: the shortest path through the subset that ends
+  // walking the piece that way.
   const int subsets = 1 << n;
-  // Where a path ends: piece k walked as it runs (entered at node 2k) or
-  // turned (entered at 2k + 1); state = subset * 2n + that node.
-  const std::size_t states = std::size_t(subsets) * std::size_t(2 * n);
+  const std::size_t states = std::size_t(subsets) * std::size_t(count);
   double* best = arena.take<double>(states);
   int* came_from = arena.take<int>(states);
-  for (std::size_t s = 0; s < states; ++s) best[s] = HUGE_VAL, came_from[s] = -1;
-  auto state = [&](int subset, int end) { return std::size_t(subset) * std::size_t(2 * n) + end; };
-  for (int k = 0; k < n; ++k)
-    for (int t = 0; t < 2; ++t)
-      if (!round || (k == 0 && t == 0)) best[state(1 << k, 2 * k + t)] = 0;
-  // A piece entered at node e is left through e ^ 1.
-  for (int subset = 1; subset < subsets; ++subset) {
-    for (int end = 0; end < 2 * n; ++end) {
-      const double here = best[state(subset, end)];
-      if (here == HUGE_VAL) continue;
-      for (int k = 0; k < n; ++k) {
-        if (subset & (1 << k)) continue;
-        for (int t = 0; t < 2; ++t) {
-          const double via = here + cost(end ^ 1, 2 * k + t);
-          const std::size_t to = state(subset | (1 << k), 2 * k + t);
-          if (via < best[to]) best[to] = via, came_from[to] = end;
+  int* chosen = arena.take<int>(std::size_t(n));
+  double shortest = HUGE_VAL;
+  const int starts = round ? first_way[1] - first_way[0] - (closed_piece(0) ? 0 : 1) : 1;
+  for (int start = 0; start < starts; ++start) {
+    for (std::size_t st = 0; st < states; ++st) best[st] = HUGE_VAL, came_from[st] = -1;
+    auto state = [&](int subset, int w) { return std::size_t(subset) * std::size_t(count) + w; };
+    for (int w = 0; w < count; ++w)
+      if (!round || w == first_way[0] + start) best[state(1 << ways[w].piece, w)] = 0;
+    for (int subset = 1; subset < subsets; ++subset) {
+      for (int w = 0; w < count; ++w) {
+        const double here = best[state(subset, w)];
+        if (here == HUGE_VAL) continue;
+        for (int to = 0; to < count; ++to) {
+          if (subset & (1 << ways[to].piece)) continue;
+          const double via = here + length(w, to);
+          const std::size_t next_state = state(subset | (1 << ways[to].piece), to);
+          if (via < best[next_state]) best[next_state] = via, came_from[next_state] = w;
+        }
+      }
+    }
+    for (int w = 0; w < count; ++w) {
+      double total = best[state(subsets - 1, w)];
+      if (round) total += length(w, first_way[0] + start);
+      if (total < shortest) {
+        shortest = total;
+        // Back from the last piece.
+        int subset = subsets - 1;
+        for (int at = w, slot = n; at >= 0 && slot > 0;) {
+          chosen[--slot] = at;
+          const int from = came_from[state(subset, at)];
+          subset &= ~(1 << ways[at].piece);
+          at = from;
         }
       }
     }
   }
-  int last = 0;
-  double shortest = HUGE_VAL;
-  for (int end = 0; end < 2 * n; ++end) {
-    double total = best[state(subsets - 1, end)];
-    if (round) total += cost(end ^ 1, 0);
-    if (total < shortest) shortest = total, last = end;
-  }
-  // Back from the last piece; where no length is a number the pieces keep
-  // the order of their trails.
-  int subset = subsets - 1, slot = n;
-  for (int end = last; shortest < HUGE_VAL && end >= 0 && slot > 0;) {
-    place(--slot, end >> 1, end & 1);
-    const int from = came_from[state(subset, end)];
-    subset &= ~(1 << (end >> 1));
-    end = from;
-  }
-  if (slot != 0)
+  if (shortest < HUGE_VAL) {
+    for (int slot = 0; slot < n; ++slot) {
+      const Way& w = ways[chosen[slot]];
+      place(slot, w.piece, w.turned);
+      rotation_[w.piece] = w.rotation;
+      if (closed_piece(w.piece)) group_[2 * w.piece] = group_[2 * w.piece + 1] = w.entry;
+    }
+  } else {
+    // No length is a number: the pieces keep the order of their trails.
     for (int k = 0; k < n; ++k) place(k, k, false);
+  }
   if (!round) place(n, n, false);
   arena.release(mark);
 }

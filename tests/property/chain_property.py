@@ -12,11 +12,10 @@ checked:
    the record before it and ends at an end of the record after it, and
    bridging segments never stand first, last, or next to each other.
 3. The chain is connected: each record starts where the record before it
-   ends. The one exception is a segment that, under way, touches the start
-   of the previous segment: its bridging segment has zero length and lies
-   on the start of the record before it.
+   ends, and no record has zero length.
 4. In marker mode 1 one "pl" line stands right before the first segment
    record; otherwise there is none. Without segments there is no chain.
+5. With /k the last record ends where the first starts.
 
 Selections are seeded: selection k of a run with --seed S uses the seed
 S + k, and a failure prints the seed that reproduces it alone
@@ -45,6 +44,8 @@ def selection(rng):
         args.append(rng.choice("-/") + "m" + mode)
     if rng.random() < 0.2:
         args.append("-t0")
+    if rng.random() < 0.3:
+        args.append(rng.choice("-/") + rng.choice("kK"))
     rng.shuffle(args)
     return recs, args
 
@@ -112,20 +113,28 @@ def check(recs, args, result_bytes):
     want = expected_segments(recs)
     written = [r.texts for r in out]
 
-    if alignment.align([alignment.key(w) for w in want], written, leave_out_before_start=False,
-                       may_bridge=lambda k: alignment.connects(written, k)) is None:
+    def aligned(records_written):
+        return alignment.align([alignment.key(w) for w in want], records_written,
+                               leave_out_before_start=False,
+                               may_bridge=lambda k: alignment.connects(records_written, k))
+
+    # With /k a last bridging segment may close the chain.
+    if aligned(written) is None and not (options.closes_chains(args) and len(written) > 1
+                                         and aligned(written[:-1]) is not None):
         problems.append("the segment records are not the input segments in "
                         "order with bridging segments between them")
 
     for k in range(1, len(out)):
-        r, s = out[k - 1], out[k]
-        if same_point(s, START, r, END):
-            continue
-        zero = same_point(s, START, s, END)
-        if zero and same_point(s, START, r, START):
-            continue  # under way, the segment met the previous one's start
-        problems.append("record %d does not start where record %d ends"
-                        % (k + 1, k))
+        if not same_point(out[k], START, out[k - 1], END):
+            problems.append("record %d does not start where record %d ends" % (k + 1, k))
+    # Zero length as numbers: a coordinate that is not a number equals
+    # nothing, however it is written.
+    for k, r in enumerate(out):
+        x1, y1, x2, y2 = r.segment
+        if x1 == x2 and y1 == y2:
+            problems.append("record %d has zero length" % (k + 1))
+    if options.closes_chains(args) and out and not same_point(out[0], START, out[-1], END):
+        problems.append("with /k the chain does not end where it began")
 
     mode1 = options.writes_marker_line(args)
     markers = [k for k, l in enumerate(body) if l == "pl"]

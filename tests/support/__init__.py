@@ -7,8 +7,8 @@ this package is found without any change to the import path.
   names      the file names and the messages and statuses of a failed run
              (read from failure_messages.txt, which the fuzz target reads
              too)
-  options    the command line as segchain reads it: the test level and the
-             marker mode
+  options    the command line as segchain reads it: the test level, the
+             marker mode, how the segments are joined, the tolerance
   scratch    writing files into an empty folder, running a command there,
              collecting what it leaves
   records    reading exchange files the way segchain reads them: the fate
@@ -16,6 +16,8 @@ this package is found without any change to the import path.
              stands in a polyline block, and what the chain receives
   alignment  which written segment record is which input segment or a
              bridging segment
+  route      what a chain joined by route must be: the segments it keeps,
+             the point each end joins, the fewest trails and bridges
   invariant  the promise that the drawing is never lost, checked
   generate   exchange files made from a seed, with settings for each use
   dxf        reading ASCII DXF drawings: entities, blocks inserted, layers,

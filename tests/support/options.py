@@ -1,10 +1,12 @@
-"""The command line as segchain reads it: the test level and the marker
-mode that a list of its words sets.
+"""The command line as segchain reads it: the test level, the marker mode,
+how the segments are joined and the tolerance that a list of its words
+sets.
 
 Every word that begins with "-" or "/" is an option: its next character is
 the letter (either case) and the rest is the value, joined to the letter.
-Each "t" or "m" option sets its setting anew, so the last one counts, and
-other letters leave both alone. The words are taken as segchain sees them
+Each "t", "m" or "f" option sets its setting anew, so the last one counts;
+"r", "j" and "k" switch theirs on, whatever their value; other letters
+leave all alone. The words are taken as segchain sees them
 after the expansion of wildcard arguments, which is not done here.
 """
 
@@ -58,3 +60,36 @@ def marker_mode(words):
 def writes_marker_line(words):
     """Whether the chain is written behind a "pl" marker line."""
     return marker_mode(words) == MARKER_ON
+
+
+def _given(words, letter):
+    return any(True for _ in _options(words, letter))
+
+
+def joins_by_route(words):
+    """Whether the order comes from the geometry: "r" or "j"."""
+    return _given(words, "r") or _given(words, "j")
+
+
+def touching_only(words):
+    """Whether only touching segments are joined, in several chains: "j"."""
+    return _given(words, "j")
+
+
+def closes_chains(words):
+    """Whether each chain ends where it began: "k"."""
+    return _given(words, "k")
+
+
+def tolerance(words):
+    """The distance within which ends meet: the last "f" option's value
+    when it is a decimal number above 0 (the whole value), else 0."""
+    distance = 0.0
+    for value in _options(words, "f"):
+        try:
+            d = float(value)
+        except ValueError:
+            d = 0.0
+        ok = d > 0 and d != float("inf") and value.strip() == value and not value.startswith("+")
+        distance = d if ok else 0.0
+    return distance

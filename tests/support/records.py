@@ -190,13 +190,16 @@ class Record:
     """One line of an exchange file and what the program does with it."""
 
     def __init__(self, number, line, kind, segment=None, attributes=None,
-                 in_polyline_block=False):
+                 in_polyline_block=False, block=None):
         self.number = number      # 1-based line number
         self.line = line          # bytes, LF kept
         self.kind = kind
         self.segment = segment    # (x1, y1, x2, y2) for segment records
         self.attributes = attributes or Attributes()   # current at this record
         self.in_polyline_block = in_polyline_block     # after this record
+        # The polyline block it stands in, numbered from 0 by the "pl"
+        # records of the file (each opens a new one); None outside one.
+        self.block = block
 
     @property
     def code(self):
@@ -218,11 +221,13 @@ def read_records(data):
     current = [0.0, 0.0, 0.0, 0.0]
     attributes = Attributes()
     in_block = False
+    blocks = 0
     records = []
     for number, line in enumerate(lines_of(data), 1):
         first = pieces_of(line)[0]
         kind = kind_of(first)
         in_block = in_polyline_block_after(first, in_block)
+        blocks += first[:2] == b"pl"
         segment = None
         if kind == ABSORBED:
             field, base = _ATTRIBUTE_FIELDS[first[:2]]
@@ -240,7 +245,8 @@ def read_records(data):
             x1, y1, x2, y2 = segment
             if x1 == x2 and y1 == y2:
                 kind = ZERO
-        records.append(Record(number, line, kind, segment, attributes, in_block))
+        records.append(Record(number, line, kind, segment, attributes, in_block,
+                              blocks - 1 if in_block else None))
     return records
 
 
