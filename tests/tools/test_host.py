@@ -19,7 +19,7 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import commands, generate, options, records, scratch
+from tests.support import commands, generate, options, records, route, scratch
 from tests.support.alignment import find_bridges
 from tests.support.names import EXCHANGE, WORK
 from tools import host
@@ -163,6 +163,34 @@ class BridgesOfGeneratedSelections(unittest.TestCase):
                         # and leads to the start of the record after it.
                         self.assertIn(written[k][:2], (written[k - 1][:2], written[k - 1][2:]))
                         self.assertEqual(written[k][2:], written[k + 1][:2])
+
+
+class BridgesOfRoutes(unittest.TestCase):
+    """The bridging segments that the support package tells apart in a
+    result joined by route, a closed one, or by touching segments only,
+    checked against segchain on generated selections (seeded): as many as
+    the route rules say such a chain has (none for touching segments
+    only), each input segment written once."""
+
+    def test_generated(self):
+        rng = random.Random(20261225)
+        modes = [(["/r"], False), (["/r", "/k"], True), (["/j"], None)]
+        with tempfile.TemporaryDirectory() as tmp:
+            for case in range(45):
+                lines = generate.chain_records(rng, most=25, special_rates=(0.0,))
+                selection = generate.crlf_file(lines)
+                words, round_trip = modes[case % len(modes)]
+                outcome, result, _ = host.run(selection, words, PROGRAM, LAUNCHER,
+                                              os.path.join(tmp, "c%d" % case), 60)
+                self.assertEqual(outcome.status, 0)
+                bridges = records.bridges_of(selection, result)
+                kept = route.route_input(selection)
+                with self.subTest(case=case, words=words, selection=lines):
+                    self.assertIsNotNone(bridges)
+                    want = 0 if round_trip is None else route.bridges_needed(kept, round_trip)
+                    self.assertEqual(len(bridges), want)
+                    written = records.segment_records(result)
+                    self.assertEqual(len(written) - len(bridges), len(kept))
 
 
 class AttributesAsSegchainReadsThem(unittest.TestCase):

@@ -42,7 +42,7 @@ from collections import namedtuple
 from unittest import mock
 
 from tests.support import ci, generate, records
-from tests.support.alignment import find_bridges
+from tests.support.alignment import find_bridges, find_bridges_in_any_order
 from tools import lanes, svg
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -173,6 +173,30 @@ class FindBridges(unittest.TestCase):
         for name, chained, written in cases:
             with self.subTest(name):
                 self.assertIsNone(find_bridges(chained, written))
+
+    def test_in_an_order_from_the_geometry(self):
+        # Results of route mode, touching segments only and closed chains:
+        # the records that are none of the input segments are the bridges.
+        a, ar = self.A, self.Ar
+        cases = [
+            ("reordered and turned, one bridge", [a, (20, 0, 30, 0)],
+             [(30, 0, 20, 0), (20, 0, 10, 0), ar], {1}),
+            ("a closing bridge after the last segment", [a, (10, 0, 10, 10)],
+             [a, (10, 0, 10, 10), (10, 10, 0, 0)], {2}),
+            ("a bridge equal to an input segment: the first is the segment",
+             [a, (10, 0, 10, 10)], [(10, 10, 10, 0), ar, a], {2}),
+            ("a segment whose ends are written alike dropped", [a, (5, 5, 5 + 1e-13, 5)],
+             [a], set()),
+            ("-0 read back as zero", [(-0.0, 0, 10, 0)], [(0, 0, 10, 0)], set()),
+        ]
+        for name, chained, written, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(find_bridges_in_any_order(chained, written), expected)
+        for name, chained, written in [
+                ("an input segment missing", [a, (20, 0, 30, 0)], [a]),
+                ("a segment written with an end moved", [a], [(0, 0, 10, 1)])]:
+            with self.subTest(name):
+                self.assertIsNone(find_bridges_in_any_order(chained, written))
 
     def test_fixture_summary(self):
         summary = records.summarize(fixture("selection.txt"), fixture("result.txt"))
