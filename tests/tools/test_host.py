@@ -236,40 +236,46 @@ class Fixtures(unittest.TestCase):
 
 
 class DocsPictures(unittest.TestCase):
-    """The README's before-and-after pictures are those that the demo draws
-    of the bundled sample with this program."""
+    """The README's pictures are those that the demo draws of the bundled
+    sample with this program: the shuffled room, and what comes back
+    without options and in route mode."""
 
     def test_pictures_in_docs_are_current(self):
         # The pictures are titled with the files' names as the demo gives
-        # them: the sample, and the result in build/demo/. They are drawn
-        # here under those names, in a scratch folder.
-        sample = os.path.join(commands.TOP, "samples", "room.txt")
+        # them: the sample, and the results in build/demo/ and
+        # build/demo/route/. They are drawn here under those names, in a
+        # scratch folder.
+        name = os.path.join("samples", "room-shuffled.txt")
+        runs = [([], os.path.join("build", "demo"),
+                 [("selection.svg", "demo-selection.svg"), ("result.svg", "demo-result.svg")]),
+                (["/r"], os.path.join("build", "demo", "route"),
+                 [("selection.svg", "demo-selection.svg"),
+                  ("result.svg", "demo-result-route.svg")])]
         with tempfile.TemporaryDirectory() as tmp:
             os.makedirs(os.path.join(tmp, "samples"))
-            os.makedirs(os.path.join(tmp, "build", "demo"))
-            shutil.copyfile(sample, os.path.join(tmp, "samples", "room.txt"))
-            result = os.path.join(tmp, "build", "demo", "result.txt")
-            args = ["--program", PROGRAM, "--save", result]
-            if LAUNCHER:
-                args += ["--launcher", LAUNCHER]
-            status, _, out = run_host(*(args + [sample]))
-            self.assertEqual(status, 0, out)
-            drawn = subprocess.run(
-                [sys.executable, "-m", "tools.svg", "compare", "samples/room.txt",
-                 "build/demo/result.txt", "--out-dir", tmp], cwd=tmp,
-                env=dict(os.environ, PYTHONPATH=commands.TOP), stdout=subprocess.DEVNULL,
-                stderr=subprocess.PIPE)
-            self.assertEqual(drawn.returncode, 0, drawn.stderr)
-            for drawn, kept in (("selection.svg", "demo-selection.svg"),
-                                ("result.svg", "demo-result.svg")):
-                with open(os.path.join(tmp, drawn), "rb") as f:
-                    now = f.read()
-                with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
-                    before = f.read()
-                with self.subTest(kept):
-                    self.assertTrue(now == before,
-                                    "docs/%s is out of date: run bash scripts/demo.sh and copy "
-                                    "build/demo/%s to docs/%s" % (kept, drawn, kept))
+            shutil.copyfile(os.path.join(commands.TOP, name), os.path.join(tmp, name))
+            for options, out, pictures in runs:
+                os.makedirs(os.path.join(tmp, out))
+                result = os.path.join(out, "result.txt")
+                args = ["--program", PROGRAM, "--save", os.path.join(tmp, result)]
+                if LAUNCHER:
+                    args += ["--launcher", LAUNCHER]
+                status, _, printed = run_host(*(args + [os.path.join(tmp, name)] + options))
+                self.assertEqual(status, 0, printed)
+                drawn = subprocess.run(
+                    [sys.executable, "-m", "tools.svg", "compare", name, result,
+                     "--out-dir", out], cwd=tmp, env=dict(os.environ, PYTHONPATH=commands.TOP),
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                self.assertEqual(drawn.returncode, 0, drawn.stderr)
+                for picture, kept in pictures:
+                    with open(os.path.join(tmp, out, picture), "rb") as f:
+                        now = f.read()
+                    with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
+                        before = f.read()
+                    with self.subTest(kept=kept, options=options):
+                        self.assertTrue(now == before,
+                                        "docs/%s is out of date: run bash scripts/demo.sh and "
+                                        "copy %s/%s to docs/%s" % (kept, out, picture, kept))
 
 
 class AroundAnyProgram(unittest.TestCase):
