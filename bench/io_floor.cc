@@ -3,14 +3,16 @@
 //
 //   io_floor [--sync] [RESULT_BYTES]
 //
-// It reads JWC_TEMP.TXT in the current directory twice (once to count it,
-// once to rewrite it), copies what the second reading delivers into the
-// work file JWC_TEMP.$$$ until RESULT_BYTES are written (the size of the
-// result that segchain writes for the same file; without it, the size of
-// the exchange file), puts the work file on stable storage with "--sync"
-// (as a normal run does before the result replaces the exchange file), and
-// renames it over the exchange file. The buffers are as large as the
-// program's streams.
+// It copies JWC_TEMP.TXT in the current directory into the work file
+// JWC_TEMP.$$$ (the counting copy, which the work file must hold should it
+// fail to open again), opens the work file again without emptying it and
+// writes over the copy what a second reading of the exchange file delivers
+// until RESULT_BYTES are written (the size of the result that segchain
+// writes for the same file; without it, the size of the exchange file),
+// cuts the work file to that length, puts it on stable storage with
+// "--sync" (as a normal run does before the result replaces the exchange
+// file), and renames it over the exchange file. It reads and writes in
+// blocks as large as the program's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +40,8 @@ long file_size(const char* name) {
   return stat(name, &st) == 0 ? long(st.st_size) : -1;
 }
 
-// Reads the whole file. With an output, writes what it reads there,
-// spreading `bytes` in all evenly over the chunks read.
+// Reads the whole file and writes what it reads to `out`, spreading
+// `bytes` in all evenly over the chunks read.
 bool pass(const char* name, int out, long bytes, long size) {
   const int in = open(name, O_RDONLY);
   if (in < 0) return false;
@@ -49,7 +51,6 @@ bool pass(const char* name, int out, long bytes, long size) {
     if (got < 0) return false;
     if (got == 0) break;
     done += long(got);
-    if (out < 0) continue;
     const long due = size > 0 ? long((long double)bytes * done / size) : 0;
     while (written < due) {
       const long n = due - written < long(got) ? due - written : long(got);
@@ -76,9 +77,11 @@ int main(int argc, char** argv) {
   const long size = file_size(exchange);
   if (size < 0) return 1;
   if (bytes < 0) bytes = size;
-  if (!pass(exchange, -1, 0, size)) return 1;
-  const int out = open(work, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int copy = open(work, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (copy < 0 || !pass(exchange, copy, size, size) || close(copy) != 0) return 1;
+  const int out = open(work, O_WRONLY | O_CREAT, 0666);
   if (out < 0 || !pass(exchange, out, bytes, size)) return 1;
+  if (ftruncate(out, bytes) != 0) return 1;
   if (sync && fsync(out) != 0) return 1;
   if (close(out) != 0) return 1;
   return std::rename(work, exchange) == 0 ? 0 : 1;

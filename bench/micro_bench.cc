@@ -2,15 +2,20 @@
 // call that it replaces, on the same inputs:
 //   reading a record piece   text::read_piece     vs fgets, and the floor
 //                            (disk reads and a line-end search alone)
-//   scanning a segment       scan::four_reals     vs sscanf "%lf %lf %lf %lf"
+//   scanning a segment       scan::four_reals     vs sscanf "%lf %lf %lf %lf" and
+//                            std::from_chars, on millimetres and on the long
+//                            decimals of copies that were turned and moved
 //   scanning an attribute    scan::hex / dec      vs sscanf "%x" / "%d"
-//   formatting a segment     format::fixed x 4    vs snprintf " %.12f ... \n"
+//   formatting a segment     format::fixed x 4    vs snprintf " %.12f ... \n" and
+//                            std::to_chars
 //   writing a segment        Output::segment      vs fprintf to a FILE
 //   adding to the chain      Chain::add           vs the same records by fprintf
 // Output goes to /dev/null; the record file is made once in the temporary
 // directory. Each benchmark counts items (records or calls) per second.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +85,32 @@ const Drawing& drawing() {
   return d;
 }
 
+// The segment records of a copy of drawing() turned by 30 degrees and
+// moved, each coordinate a double's shortest text: 16 or 17 digits as a
+// rule, as such copies give them.
+const std::vector<std::string>& long_decimal_records() {
+  static const std::vector<std::string> records = [] {
+    std::vector<std::string> out;
+    const double turn = std::cos(std::acos(-1.0) / 6);
+    for (const Segment& s : drawing().segments) {
+      std::string r;
+      for (double d : {s.start.x, s.start.y, s.end.x, s.end.y}) {
+        char text[32];
+        const double moved = d * turn + 1500.25;
+        // The shortest text that reads back as the same double.
+        for (int digits = 1; digits <= 17; ++digits) {
+          std::snprintf(text, sizeof text, "%.*g", digits, moved);
+          if (std::strtod(text, nullptr) == moved) break;
+        }
+        r += std::string(" ") + text;
+      }
+      out.push_back(r + "\n");
+    }
+    return out;
+  }();
+  return records;
+}
+
 // A file of exchange-file lines (CR LF) for the readers.
 const char* record_file() {
   static const std::string name = [] {
@@ -142,9 +173,9 @@ void BM_ReadPiece_fgets(benchmark::State& state) {
 }
 
 // What any reader of the file's lines must do at least: the same disk
-// reads of 16 KiB and a search for each line end, with no translation and
+// reads of 64 KiB and a search for each line end, with no translation and
 // no piece cut. It shows how much of a piece's time is the disk's.
-char g_floor_buf[text::Reader::kBufferSize];
+char g_floor_buf[text::Reader::kBlockSize];
 
 void BM_ReadPiece_floor(benchmark::State& state) {
   const char* name = record_file();
@@ -214,6 +245,53 @@ void BM_ScanSegment_sscanf(benchmark::State& state) {
   });
 }
 
+// The four numbers of a record of plain decimals and blanks by
+// std::from_chars, which reads no blanks: they are stepped over here.
+int from_chars_four(const std::string& rec, double v[4]) {
+  const char* p = rec.data();
+  const char* const end = p + rec.size();
+  for (int k = 0; k < 4; ++k) {
+    while (p < end && *p == ' ') ++p;
+    const std::from_chars_result r = std::from_chars(p, end, v[k]);
+    if (r.ec != std::errc()) return k;
+    p = r.ptr;
+  }
+  return 4;
+}
+
+void BM_ScanSegment_from_chars(benchmark::State& state) {
+  double v[4] = {0, 0, 0, 0};
+  each_in_turn(state, drawing().records, [&](const std::string& rec) {
+    benchmark::DoNotOptimize(from_chars_four(rec, v));
+    benchmark::DoNotOptimize(v);
+  });
+}
+
+void BM_ScanLongSegment_ours(benchmark::State& state) {
+  double v[4] = {0, 0, 0, 0};
+  each_in_turn(state, long_decimal_records(), [&](const std::string& rec) {
+    benchmark::DoNotOptimize(scan::four_reals(rec.c_str() + 1, v));
+    benchmark::DoNotOptimize(v);
+  });
+}
+
+void BM_ScanLongSegment_sscanf(benchmark::State& state) {
+  double v[4] = {0, 0, 0, 0};
+  each_in_turn(state, long_decimal_records(), [&](const std::string& rec) {
+    benchmark::DoNotOptimize(
+        std::sscanf(rec.c_str() + 1, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]));
+    benchmark::DoNotOptimize(v);
+  });
+}
+
+void BM_ScanLongSegment_from_chars(benchmark::State& state) {
+  double v[4] = {0, 0, 0, 0};
+  each_in_turn(state, long_decimal_records(), [&](const std::string& rec) {
+    benchmark::DoNotOptimize(from_chars_four(rec, v));
+    benchmark::DoNotOptimize(v);
+  });
+}
+
 const char* const kAttributeTexts[] = {"3", "1f", "0", "a \n", "14", "ff\n", "7", "2"};
 
 void BM_ScanAttribute_ours(benchmark::State& state) {
@@ -255,6 +333,20 @@ void BM_FormatSegment_snprintf(benchmark::State& state) {
   each_in_turn(state, drawing().segments, [&](const Segment& s) {
     benchmark::DoNotOptimize(
         std::snprintf(rec, sizeof rec, kSegmentFormat, s.start.x, s.start.y, s.end.x, s.end.y));
+    benchmark::DoNotOptimize(rec);
+  });
+}
+
+void BM_FormatSegment_to_chars(benchmark::State& state) {
+  char rec[4 * (format::kFixedMax + 1) + 2];
+  each_in_turn(state, drawing().segments, [&](const Segment& s) {
+    char* p = rec;
+    for (double d : {s.start.x, s.start.y, s.end.x, s.end.y}) {
+      *p++ = ' ';
+      p = std::to_chars(p, rec + sizeof rec - 2, d, std::chars_format::fixed, 12).ptr;
+    }
+    *p++ = ' ';
+    *p++ = '\n';
     benchmark::DoNotOptimize(rec);
   });
 }
@@ -305,10 +397,15 @@ BENCHMARK(BM_ReadPiece_fgets);
 BENCHMARK(BM_ReadPiece_floor);
 BENCHMARK(BM_ScanSegment_ours);
 BENCHMARK(BM_ScanSegment_sscanf);
+BENCHMARK(BM_ScanSegment_from_chars);
+BENCHMARK(BM_ScanLongSegment_ours);
+BENCHMARK(BM_ScanLongSegment_sscanf);
+BENCHMARK(BM_ScanLongSegment_from_chars);
 BENCHMARK(BM_ScanAttribute_ours);
 BENCHMARK(BM_ScanAttribute_sscanf);
 BENCHMARK(BM_FormatSegment_ours);
 BENCHMARK(BM_FormatSegment_snprintf);
+BENCHMARK(BM_FormatSegment_to_chars);
 BENCHMARK(BM_WriteSegment_ours);
 BENCHMARK(BM_WriteSegment_fprintf);
 BENCHMARK(BM_Chain_ours);

@@ -5,7 +5,8 @@
 //
 // Each exchange file is read as a run reads it, three times: joined in the
 // order of the file, by route with the run's own effort, and by route with
-// KICKS double bridges (default 200 per piece, at least 50 000), from
+// KICKS double bridges (default 20 per piece, at least 50 000 and at most
+// 200 000), from
 // three seeds other than the run's, the best of them; --own sets the run's
 // own to compare efforts. For each
 // a line gives the bridging segments, their total length (what the chain
@@ -26,6 +27,7 @@
 #include "chain/file_order_chain.h"
 #include "chain/route_chain.h"
 #include "output/output.h"
+#include "platform/textfile.h"
 #include "records/record_reader.h"
 
 namespace {
@@ -78,9 +80,10 @@ struct Result {
 Result join(const char* file, Chain& chain, Lengths& out, const Options& options) {
   Output others;
   Result r;
-  if (!others.open("/dev/null")) return r;
+  if (!others.create("/dev/null")) return r;
   Counted counted(chain);
-  RecordReader reader(counted, others, options);
+  text::Reader input;
+  RecordReader reader(input, counted, others, options);
   if (!reader.open(file)) return r;
   r.read = reader.read_all();
   reader.close();
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
     }
     const int pieces = r.records - r.segments + 1;
     // The best of three long runs from other seeds.
-    const int kicks = long_kicks >= 0 ? long_kicks : std::max(50000, 200 * pieces);
+    const int kicks = long_kicks >= 0 ? long_kicks : std::max(50000, std::min(200000, 20 * pieces));
     Result l;
     for (uint64_t seed : {7u, 77u, 777u}) {
       const Result one = route(file, options, TourEffort{kicks, seed});

@@ -1,13 +1,15 @@
 """Runs the benchmarks and prints their figures.
 
-1. The micro-benchmarks (micro_bench): each fast path beside the C library
-   call it replaces, median of several repetitions, and the speed-up.
-2. The whole process: segchain on generated exchange files of 1 000,
-   10 000 and 50 000 lines against the I/O floor (io_floor: the exchange
-   file read twice, as many bytes as segchain's result written once,
-   flushed and renamed), median
-   wall time over several runs (the program and the floor in turn), the
-   median ratio of the pairs, peak memory and the time per line.
+1. The micro-benchmarks (micro_bench): each fast path beside the library
+   calls it replaces or stands against (the C library, std::from_chars,
+   std::to_chars), median of several repetitions, and the speed-up.
+2. The whole process, in each mode of MODES: segchain on generated
+   exchange files of 1 000, 10 000 and 50 000 lines, and of 50 000 lines
+   with long decimals, against the I/O floor (io_floor: the exchange file
+   read twice, into the copy and then into as many bytes as segchain's
+   result written over it, flushed and renamed); the median processor and
+   wall time over several rounds (the program and the floor in turn), the
+   median ratio of processor times of the pairs, and peak memory.
 
 Called by scripts/bench.sh (python3 -m bench.run), which builds the
 programs first.
@@ -23,14 +25,22 @@ from shutil import which
 
 from bench.make_exchange import exchange_file
 
-# (what, fast benchmark, C library benchmark, the C library call)
+# (what, fast benchmark, library benchmark, the library call)
 PAIRS = [
     ("read a record piece", "BM_ReadPiece_ours", "BM_ReadPiece_fgets", "fgets"),
     ("scan a segment record", "BM_ScanSegment_ours", "BM_ScanSegment_sscanf", "sscanf"),
+    ("scan a segment record", "BM_ScanSegment_ours", "BM_ScanSegment_from_chars",
+     "std::from_chars"),
+    ("scan a segment record of long decimals", "BM_ScanLongSegment_ours",
+     "BM_ScanLongSegment_sscanf", "sscanf"),
+    ("scan a segment record of long decimals", "BM_ScanLongSegment_ours",
+     "BM_ScanLongSegment_from_chars", "std::from_chars"),
     ("scan an attribute (%x and %d)", "BM_ScanAttribute_ours", "BM_ScanAttribute_sscanf",
      "sscanf"),
     ("format a segment record", "BM_FormatSegment_ours", "BM_FormatSegment_snprintf",
      "snprintf"),
+    ("format a segment record", "BM_FormatSegment_ours", "BM_FormatSegment_to_chars",
+     "std::to_chars"),
     ("write a segment record", "BM_WriteSegment_ours", "BM_WriteSegment_fprintf", "fprintf"),
     ("one segment added to the chain", "BM_Chain_ours", "BM_Chain_fprintf", "fprintf"),
 ]
@@ -57,17 +67,23 @@ def micro(build, cpu, repetitions):
             medians[b["run_name"]] = b["real_time"]  # nanoseconds
     print("Micro-benchmarks (median of %d repetitions, ns per item)" % repetitions)
     print()
-    print("| hot path | fast path | C library | speed-up |")
+    print("| hot path | fast path | library | speed-up |")
     print("|---|---:|---:|---:|")
     for what, fast, slow, call in PAIRS:
         f, s = medians[fast], medians[slow]
         print(f"| {what} | {f:.1f} | {s:.1f} ({call}) | {s / f:.1f}x |")
     print()
     floor = medians["BM_ReadPiece_floor"]
-    print(f"read a record piece, the floor (the same 16 KiB disk reads and a memchr "
+    print(f"read a record piece, the floor (the same 64 KiB disk reads and a memchr "
           f"for each line end, nothing else): {floor:.1f} ns; fgets takes "
           f"{medians['BM_ReadPiece_fgets'] / floor:.1f} times that")
     print()
+
+
+# The modes measured: a name and the words given to segchain.
+MODES = [
+    ("default", []),
+]
 
 
 def launch(build, cpu, runs, source, rundir, program):
@@ -82,66 +98,86 @@ def median(values):
     return values[len(values) // 2]
 
 
-def whole(build, cpu, runs, sizes, workdir, sync):
+def cases(sizes, files, workdir):
+    """(name, lines, path) of every exchange file measured: the drawings of
+    each size, the drawing of the largest size with long decimals, and the
+    files given."""
+    made = [("drawing", n, False) for n in sizes]
+    if sizes:
+        made.append(("long decimals", max(sizes), True))
+    out = []
+    for name, n, long_decimals in made:
+        path = os.path.join(workdir, f"exchange-{n}{'-long' if long_decimals else ''}.txt")
+        with open(path, "wb") as f:
+            f.write(exchange_file(n, long_decimals=long_decimals))
+        out.append((name, n, path))
+    for path in files:
+        with open(path, "rb") as f:
+            lines = f.read().count(b"\n")
+        out.append((os.path.basename(path), lines, os.path.abspath(path)))
+    return out
+
+
+def whole(build, cpu, runs, sizes, files, workdir, sync):
     segchain = os.path.abspath(os.path.join(build, "segchain"))
     floor = [os.path.abspath(os.path.join(build, "bench", "io_floor"))] + (["--sync"] if sync else [])
     rundir = os.path.join(workdir, "run")
     os.makedirs(rundir, exist_ok=True)
-    sources = {}
-    for n in sizes:
-        sources[n] = os.path.join(workdir, f"exchange-{n}.txt")
-        with open(sources[n], "wb") as f:
-            f.write(exchange_file(n))
-    # Round by round every size, and in each the program and the floor in
-    # turn, so that all figures meet the same load of the machine; the
-    # ratio is the median of the pairs.
-    ours = {n: [] for n in sizes}
-    base = {n: [] for n in sizes}
+    measured = cases(sizes, files, workdir)
+    # Round by round every file in every mode, and in each the program and
+    # the floor in turn, so that all figures meet the same load of the
+    # machine; the ratio is the median of the pairs.
+    ours = {(m, c): [] for m, _ in MODES for c in range(len(measured))}
+    base = {key: [] for key in ours}
     for _ in range(runs):
-        for n in sizes:
-            ours[n].append(launch(build, cpu, 1, sources[n], rundir, [segchain]))
-            base[n].append(launch(build, cpu, 1, sources[n], rundir,
-                                  floor + [str(int(ours[n][-1]["out_bytes"]))]))
-    rows = []
-    for n in sizes:
-        a, b = ours[n], base[n]
-        rows.append({
-            "n": n, "size": os.path.getsize(sources[n]), "out": a[0]["out_bytes"],
-            "ms": median(r["median_us"] for r in a) / 1000,
-            "floor_ms": median(r["median_us"] for r in b) / 1000,
-            "ratio": median(x["median_us"] / y["median_us"] for x, y in zip(a, b)),
-            "cpu_ms": median(r["cpu_us"] for r in a) / 1000,
-            "floor_cpu_ms": median(r["cpu_us"] for r in b) / 1000,
-            # bench_launch turns address randomization off, so a run's peak
-            # hardly varies; the median of the rounds takes out what still
-            # does.
-            "peak": median(r["peak_kib"] for r in a),
-            "floor_peak": median(r["peak_kib"] for r in b),
-        })
-    if 10000 in ours and 50000 in ours:
-        growth = median((x["median_us"] / 50000) / (y["median_us"] / 10000)
-                        for x, y in zip(ours[50000], ours[10000]))
-    else:
-        growth = None
-    print(f"Whole process (median of {runs} rounds, all sizes and the program and "
-          f"the floor in turn; files in {os.path.dirname(workdir)})")
+        for c, (_, _, path) in enumerate(measured):
+            for mode, words in MODES:
+                a = launch(build, cpu, 1, path, rundir, [segchain] + words)
+                ours[mode, c].append(a)
+                base[mode, c].append(launch(build, cpu, 1, path, rundir,
+                                            floor + [str(int(a["out_bytes"]))]))
+    print(f"Whole process (median of {runs} rounds, every file in every mode and the "
+          f"program and the floor in turn; files in {os.path.dirname(workdir)}); the ratio "
+          f"is segchain's processor time (user and system) over the floor's, the median "
+          f"of the pairs")
     print()
-    print("| lines | input KiB | result KiB | segchain ms | floor ms | ratio "
-          "| segchain CPU ms | floor CPU ms | peak KiB | floor peak KiB | us per line |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for r in rows:
-        print(f"| {r['n']} | {r['size'] / 1024:.0f} | {r['out'] / 1024:.0f} "
-              f"| {r['ms']:.2f} | {r['floor_ms']:.2f} | {r['ratio']:.2f} "
-              f"| {r['cpu_ms']:.2f} | {r['floor_cpu_ms']:.2f} "
-              f"| {r['peak']:.0f} | {r['floor_peak']:.0f} | {1000 * r['ms'] / r['n']:.3f} |")
-    print()
-    by = {r["n"]: r for r in rows}
-    if 1000 in by and 50000 in by:
-        print(f"peak memory (median of the rounds) 50 000 lines minus 1 000 lines: "
-              f"{by[50000]['peak'] - by[1000]['peak']:.0f} KiB")
-    if growth is not None:
-        print(f"time per line, 50 000 lines over 10 000 lines (median of the rounds): "
-              f"{growth:.2f}")
+    worst = {}
+    for mode, words in MODES:
+        print(f"Mode: {mode}" + (f" ({' '.join(words)})" if words else " (no option)"))
+        print()
+        print("| file | lines | input KiB | result KiB | segchain CPU ms | floor CPU ms "
+              "| ratio | segchain ms | floor ms | peak KiB | floor peak KiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        peaks, drawings = {}, {}
+        for c, (name, n, path) in enumerate(measured):
+            a, b = ours[mode, c], base[mode, c]
+            ratio = median(x["cpu_us"] / y["cpu_us"] for x, y in zip(a, b))
+            worst[mode] = max(worst.get(mode, 0), ratio)
+            peak = median(r["peak_kib"] for r in a)
+            if name == "drawing":
+                peaks[n] = peak
+                drawings[n] = a
+            print(f"| {name} | {n} | {os.path.getsize(path) / 1024:.0f} "
+                  f"| {a[0]['out_bytes'] / 1024:.0f} "
+                  f"| {median(r['cpu_us'] for r in a) / 1000:.2f} "
+                  f"| {median(r['cpu_us'] for r in b) / 1000:.2f} | {ratio:.2f} "
+                  f"| {median(r['median_us'] for r in a) / 1000:.2f} "
+                  f"| {median(r['median_us'] for r in b) / 1000:.2f} "
+                  f"| {peak:.0f} | {median(r['peak_kib'] for r in b):.0f} |")
+        print()
+        # bench_launch turns address randomization off, so a run's peak
+        # hardly varies; the median of the rounds takes out what still does.
+        if 1000 in peaks and 50000 in peaks:
+            print(f"peak memory (median of the rounds) at 50 000 lines minus at 1 000 lines: "
+                  f"{peaks[50000] - peaks[1000]:.0f} KiB")
+            print()
+        if 10000 in drawings and 50000 in drawings:
+            growth = median((x["cpu_us"] / 50000) / (y["cpu_us"] / 10000)
+                            for x, y in zip(drawings[50000], drawings[10000]))
+            print(f"processor time per line, 50 000 lines over 10 000 lines (median of the "
+                  f"rounds): {growth:.2f}")
+            print()
+    print("highest ratio: " + ", ".join(f"{m} {r:.2f}" for m, r in worst.items()))
 
 
 def main():
@@ -149,7 +185,10 @@ def main():
     ap.add_argument("--build", required=True, help="build directory with the benchmarks")
     ap.add_argument("--runs", type=int, default=11, help="runs per whole-process figure")
     ap.add_argument("--repetitions", type=int, default=5, help="repetitions per micro-benchmark")
-    ap.add_argument("--sizes", default="1000,10000,50000")
+    ap.add_argument("--sizes", default="1000,10000,50000",
+                    help="lines of the drawings made; the largest is made with long decimals too")
+    ap.add_argument("--file", action="append", default=[],
+                    help="an exchange file to measure as well (may be given again)")
     ap.add_argument("--dir", help="where the exchange files are made and run "
                     "(default: /dev/shm where it exists, so that the disk does not decide)")
     ap.add_argument("--cpu", type=int, default=None, help="pin to this CPU with taskset")
@@ -162,8 +201,8 @@ def main():
         micro(args.build, args.cpu, args.repetitions)
     base = args.dir or ("/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
     with tempfile.TemporaryDirectory(prefix="segchain-bench-", dir=base) as workdir:
-        whole(args.build, args.cpu, args.runs, [int(s) for s in args.sizes.split(",")],
-              workdir, not args.no_sync)
+        sizes = [int(s) for s in args.sizes.split(",") if s]
+        whole(args.build, args.cpu, args.runs, sizes, args.file, workdir, not args.no_sync)
 
 
 if __name__ == "__main__":

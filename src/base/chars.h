@@ -3,10 +3,21 @@
 // compared as the host's file system compares them: platform/names.h.)
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
 namespace chars {
+
+// White space as the C library's scanning and atoi skip it: the blank and
+// the control characters 9 to 13 (tab, line feed, vertical tab, form feed,
+// carriage return).
+constexpr bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
+
+// The value of a decimal digit; above 9 for any other byte.
+constexpr unsigned digit_value(char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; }
+
+constexpr bool is_digit(char c) { return digit_value(c) <= 9; }
 
 // A to Z become a to z; every other byte stays as it is.
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -15,6 +26,20 @@ constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' +
 // the bit that tells the cases apart turns a capital letter into its small
 // one and leaves a small one as it is.
 constexpr bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
+
+// Copies n bytes, reading none past them, eight at a time: the last eight
+// end with the last byte. Short texts are so copied without a call, and
+// without reading bytes that were written a moment ago beyond them (which
+// would make the processor wait for those writes to finish). The two
+// places must not overlap.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::size_t k = 0; k < n - 8; k += 8) std::memcpy(to + k, from + k, 8);
+  std::memcpy(to + n - 8, from + n - 8, 8);
+}
 
 // Copies `text` to `out`, without a NUL; returns the end of what was written.
 inline char* put_text(char* out, std::string_view text) {

@@ -1,19 +1,11 @@
-// Number formatting as glibc's printf writes "%.Nf", "%x" and "%d".
-//
-// glibc prints the exact decimal value of a double and rounds it once, to
-// nearest with ties to even. Below 2^52 (every coordinate of a drawing) the
-// value is split into its integer part and its binary fraction; the
-// fraction times 10^N is an integer of at most 93 bits over a power of two,
-// so the N decimals and the rounding come out exactly in integer
-// arithmetic. Larger values are whole numbers and go to std::to_chars,
-// which prints exact digits as well.
-//
-// The records write every coordinate with twelve decimals, and coordinates
-// lie below 2^26; that case has a shorter road of its own (fixed_twelve),
-// the rest goes the general one (fixed_general).
+// Number formatting as glibc's printf writes "%.Nf", "%x" and "%d"; the
+// method is told in the header. "%.12f" of a coordinate takes the short
+// road (fixed_twelve), every other value and precision the general one
+// (fixed_general).
 #include "base/number_format.h"
 
 #include "base/chars.h"
+#include "base/wide.h"
 
 #include <charconv>
 #include <cstdint>
@@ -21,6 +13,19 @@
 
 namespace format {
 namespace {
+
+// A double's bits: the sign, 11 bits of exponent field, 52 of fraction. A
+// field of e stands for 2^(e - 1023), times 1.fraction (e = 0: 0.fraction
+// times 2^-1022); all ones is infinity or NaN. So a double is m * 2^-s,
+// with s = 1075 - e and m the fraction with its leading 1.
+constexpr int kFractionBits = 52;
+constexpr int kExponentBias = 1023;
+constexpr int kExponentAllOnes = 0x7ff;
+constexpr int kShiftOffset = kExponentBias + kFractionBits;  // 1075
+
+// The decimals of a binary fraction f of s bits times 10^N (N up to 12)
+// are below 2^53 * 10^12 < 2^93: from s = 94 on they round to zero.
+constexpr int kDecimalsVanish = 94;
 
 // Powers of ten up to 10^19, the largest in 64 bits.
 constexpr uint64_t kPow10[20] = {
@@ -47,35 +52,23 @@ void put_digits(char* end, uint64_t v, int n) {
   if (n) *--end = char('0' + v % 10);
 }
 
+// log10(2) as 1233 / 4096, just above it: for a bit length b up to 64,
+// (b * 1233) >> 12 is floor(b * log10(2)), and a number of b bits has that
+// many digits or one more.
+constexpr int kLog10Of2Times4096 = 1233;
+constexpr int kLog10Of2Shift = 12;
+
 // Number of decimal digits of v (1 for zero), without a loop: the bit
 // length gives the count or one more.
 int digit_count(uint64_t v) {
   const uint64_t w = v | 1;  // same count; makes zero count as one digit
   const int bits = 64 - __builtin_clzll(w);
-  const int t = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  const int t = (bits * kLog10Of2Times4096) >> kLog10Of2Shift;
   return t + 1 - (w < kPow10[t]);
 }
 
-// A 128-bit unsigned integer as two halves. The product is one instruction
-// where the compiler has 128-bit integers, four 32-bit products elsewhere.
-struct U128 {
-  uint64_t hi, lo;
-};
-
-U128 multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide product = Wide(a) * b;
-  return {uint64_t(product >> 64), uint64_t(product)};
-#else
-  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
-  const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
-          (mid << 32) | (p00 & 0xffffffffu)};
-#endif
-}
+using wide::multiply;
+using wide::U128;
 
 // The three digits of every number below 1000, each in four bytes so that
 // one 32-bit move copies them (the fourth byte is scratch).
@@ -147,15 +140,15 @@ int compare_with_half(U128 x, int s) {
 // fractions of every magnitude with any number of decimals.
 [[gnu::noinline]] char* fixed_general(char* out, double v, int decimals, uint64_t bits) {
   const bool negative = bits >> 63;
-  const int biased = int((bits >> 52) & 0x7ff);
-  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+  const int biased = int((bits >> kFractionBits) & kExponentAllOnes);
+  const uint64_t fraction = bits & ((uint64_t(1) << kFractionBits) - 1);
 
   if (negative) *out++ = '-';
-  if (biased == 0x7ff) return chars::put_text(out, fraction ? "nan" : "inf");
+  if (biased == kExponentAllOnes) return chars::put_text(out, fraction ? "nan" : "inf");
 
   // |v| = m * 2^-s
-  const uint64_t m = biased ? fraction | (uint64_t(1) << 52) : fraction;
-  const int s = biased ? 1075 - biased : 1074;
+  const uint64_t m = biased ? fraction | (uint64_t(1) << kFractionBits) : fraction;
+  const int s = biased ? kShiftOffset - biased : kShiftOffset - 1;
   if (s <= 0) {
     // 2^52 and above: a whole number of up to 309 digits.
     const double magnitude = negative ? -v : v;
@@ -168,10 +161,9 @@ int compare_with_half(U128 x, int s) {
   uint64_t whole = s < 64 ? m >> s : 0;
   uint64_t decimal = 0;
   const uint64_t binary = s < 64 ? m & ((uint64_t(1) << s) - 1) : m;
-  // binary * scale < 2^93, so from s = 94 on the decimals round to zero.
   // Whole numbers (binary 0) take the same road: that branch would be
   // taken at random.
-  if (s < 94) {
+  if (s < kDecimalsVanish) {
     const U128 product = multiply(binary, scale);
     // To nearest; a tie goes to the even last digit printed, which is the
     // integer part's last where there are no decimals.
@@ -208,10 +200,15 @@ int compare_with_half(U128 x, int s) {
 // 1012 to 1048. From 2^-11 up the binary fraction has at most 63 bits, and
 // below 2^26 the integer part, even after a carry from the decimals, has at
 // most eight digits.
-constexpr int kTwelveLowest = 1012;
-constexpr int kTwelveSpan = 1048 - kTwelveLowest;
+constexpr int kTwelveLowest = kExponentBias - 11;
+constexpr int kTwelveSpan = kExponentBias + 25 - kTwelveLowest;
 // The exponent field of 2^20, from which written_key() takes the bits.
-constexpr int kKeyBitsLowest = 1043;
+constexpr int kKeyBitsLowest = kExponentBias + 20;
+
+// ceil(2^63 / 10^12) = 9223373: added to a 64-bit binary fraction whose
+// rest past the twelfth decimal is at least one half, it makes that rest a
+// whole unit of the twelfth decimal, and never two.
+constexpr uint64_t kHalfTwelfthDecimal = 9223373u;
 
 // The twelve decimals of a value with 2^-11 <= |v| < 2^26, its exponent
 // field given, rounded as "%.12f" rounds them: the integer part, and a
@@ -223,8 +220,8 @@ struct TwelveDecimals {
 };
 
 TwelveDecimals twelve_decimals(uint64_t bits, int biased) {
-  const int s = 1075 - biased;  // |v| = m * 2^-s, 27 <= s <= 63
-  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  const int s = kShiftOffset - biased;  // |v| = m * 2^-s, 27 <= s <= 63
+  const uint64_t m = (bits & ((uint64_t(1) << kFractionBits) - 1)) | (uint64_t(1) << kFractionBits);
   uint64_t whole = m >> s;
   // The s bits of the binary fraction, moved to the top of a 64-bit word:
   // exact, as s < 64.
@@ -240,12 +237,10 @@ TwelveDecimals twelve_decimals(uint64_t bits, int biased) {
   const uint64_t threshold = (uint64_t(1) << 63) - 1 + (scaled.hi & 1);
   const bool up = low + threshold < low;
   // Up, any fraction whose twelve decimals cut off are the next ones will
-  // do for the digits. Adding ceil(2^63 / 10^12) gives one: the rest past
-  // the twelfth decimal was at least one half, so it makes a full unit,
-  // and it cannot make two. Past 2^64 the decimals were all nines, and
-  // the carry goes to the integer part. (A mask rather than a branch: up
-  // or not is a toss-up.)
-  const uint64_t raised = fraction + ((0 - uint64_t(up)) & 9223373u);
+  // do for the digits; adding kHalfTwelfthDecimal gives one. Past 2^64 the
+  // decimals were all nines, and the carry goes to the integer part. (A
+  // mask rather than a branch: up or not is a toss-up.)
+  const uint64_t raised = fraction + ((0 - uint64_t(up)) & kHalfTwelfthDecimal);
   whole += raised < fraction;
   return {whole, raised};
 }
@@ -269,7 +264,7 @@ char* fixed_twelve(char* out, uint64_t bits, int biased) {
 char* fixed(char* out, double v, int decimals) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  const int biased = int((bits >> 52) & 0x7ff);
+  const int biased = int((bits >> kFractionBits) & kExponentAllOnes);
   if (decimals == 12 && unsigned(biased - kTwelveLowest) <= unsigned(kTwelveSpan))
     return fixed_twelve(out, bits, biased);
   return fixed_general(out, v, decimals, bits);
@@ -280,7 +275,7 @@ int64_t written_key(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   const bool negative = bits >> 63;
   const uint64_t magnitude = bits & ~(uint64_t(1) << 63);
-  const int biased = int(magnitude >> 52);
+  const int biased = int(magnitude >> kFractionBits);
   // From 2^20 on, neighbouring doubles lie more than 10^-12 apart, so no
   // two of them are written alike: the bits are the key. They lie above
   // every count of units below 2^20 (at most 2^20 * 10^12 < 2^60).
@@ -292,9 +287,10 @@ int64_t written_key(double v) {
   } else {
     // Below 2^-11: |v| = m * 2^-s with s >= 64, and m * 10^12 < 2^93, so
     // from s = 94 on the value rounds to no unit at all.
-    const uint64_t m = biased ? (magnitude & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)
-                              : magnitude;
-    const int s = biased ? 1075 - biased : 1074;
+    const uint64_t m =
+        biased ? (magnitude & ((uint64_t(1) << kFractionBits) - 1)) | (uint64_t(1) << kFractionBits)
+               : magnitude;
+    const int s = biased ? kShiftOffset - biased : kShiftOffset - 1;
     units = 0;
     if (s < 94) {
       const U128 product = multiply(m, kPow10[12]);

@@ -1,5 +1,26 @@
 // Number formatting of the composed records and trace lines, giving
 // exactly the text of the C library on Linux (glibc), on every build.
+//
+// The method. glibc prints the exact decimal value of a double, rounded
+// once, to nearest with ties to even. A double below 2^52 is m * 2^-s with
+// m < 2^53: its integer part is m >> s, its binary fraction f = m mod 2^s,
+// and its N decimals are f * 10^N / 2^s, an integer of at most 93 bits over
+// a power of two. One 128-bit product of f and 10^N gives the decimals and
+// the rest that decides the rounding, exactly, in integer arithmetic.
+// Larger values are whole numbers, which std::to_chars writes exactly.
+//
+// Two roads for "%.12f". The records write every coordinate with twelve
+// decimals, and coordinates lie below 2^26, where the binary fraction fits
+// one 64-bit word and the integer part eight digits: that road rounds
+// without a branch and takes the digits three at a time from 64-bit
+// fractions (times 1000, the high half holds the next three digits, the low
+// half the fraction left), the integer part's too. Every other value and
+// precision takes the general road.
+//
+// Why not std::to_chars for all: it writes the same text (it is exact, and
+// the tests hold both against the C library), but takes several times as
+// long per number, and a run writes hundreds of thousands of them; the
+// micro-benchmarks compare the two, with snprintf (docs/figures.md).
 #pragma once
 
 #include <cstdint>

@@ -42,5 +42,18 @@ class Arena {
   std::size_t high_water_ = 0;
 };
 
+// Gives back, when it goes, everything taken from `arena` while it lived.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena& arena) : arena_(arena), mark_(arena.mark()) {}
+  ~ArenaScope() { arena_.release(mark_); }
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  Arena& arena_;
+  std::size_t mark_;
+};
+
 // The routing modes' block in static storage, 8 MiB.
 Arena& routing_arena();

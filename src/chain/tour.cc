@@ -176,6 +176,7 @@ class Cycle {
   double improve_from(int t1);
   double search(int most_moves);
   void push(int node);
+  double rotate(int slot);
   bool rotate_closed_pieces();
   void kick_and_search(Random& random);
 
@@ -687,6 +688,10 @@ double Cycle::improve_from(int t1) {
   const int t2 = after(t1, forward);
   const double g1 = cost(t1, t2);
   if (!(g1 > 0)) return 0;
+  if (closed_piece(piece(t1))) {
+    const double saved = rotate(pos_[t1] / 2);
+    if (saved > 0) return saved;
+  }
   const int* near = neighbours(t1);
   const int nowhere = 2 * pieces_;
   const bool open = cycle_ > pieces_;
@@ -732,34 +737,39 @@ double Cycle::search(int most_moves) {
 
 // Starts each closed trail at the point of it that makes the bridges to
 // it and from it shortest. Gives whether any moved.
+// Starts the closed trail at `slot` at the point of it that makes the
+// bridges to it and from it shortest; gives the length saved.
+double Cycle::rotate(int slot) {
+  const int entry = tour_[2 * slot];
+  const int k = piece(entry);
+  const int before_piece = tour_[slot == 0 ? nodes_ - 1 : 2 * slot - 1];
+  const int after_piece = tour_[2 * slot + 2 == nodes_ ? 0 : 2 * slot + 2];
+  const Trail& trail = trails_.trail(k);
+  auto through = [&](int r) {
+    const int g = trails_.step_from(trails_.step(trail.first_step + r));
+    group_[2 * k] = group_[2 * k + 1] = g;
+    return cost(before_piece, entry) + cost(entry, after_piece);
+  };
+  const int was = rotation_[k];
+  const double before = through(was);
+  int best = was;
+  double shortest = before;
+  for (int r = 0; r < trail.steps; ++r) {
+    const double through_r = through(r);
+    if (through_r < shortest) shortest = through_r, best = r;
+  }
+  if (!saves(before, shortest)) best = was, shortest = before;
+  rotation_[k] = best;
+  through(best);
+  if (best == was) return 0;
+  push(before_piece), push(after_piece), push(2 * k), push(2 * k + 1);
+  return before - shortest;
+}
+
 bool Cycle::rotate_closed_pieces() {
   bool moved = false;
-  for (int slot = 0; slot < cycle_; ++slot) {
-    const int entry = tour_[2 * slot];
-    const int k = piece(entry);
-    if (!closed_piece(k)) continue;
-    const int before_piece = tour_[slot == 0 ? nodes_ - 1 : 2 * slot - 1];
-    const int after_piece = tour_[2 * slot + 2 == nodes_ ? 0 : 2 * slot + 2];
-    const Trail& trail = trails_.trail(k);
-    auto through = [&](int r) {
-      const int g = trails_.step_from(trails_.step(trail.first_step + r));
-      group_[2 * k] = group_[2 * k + 1] = g;
-      return cost(before_piece, entry) + cost(entry, after_piece);
-    };
-    const int was = rotation_[k];
-    int best = was;
-    double shortest = through(was);
-    for (int r = 0; r < trail.steps; ++r) {
-      const double through_r = through(r);
-      if (through_r < shortest) shortest = through_r, best = r;
-    }
-    rotation_[k] = best;
-    through(best);
-    if (best != was) {
-      moved = true;
-      push(before_piece), push(after_piece), push(2 * k), push(2 * k + 1);
-    }
-  }
+  for (int slot = 0; slot < cycle_; ++slot)
+    if (closed_piece(piece(tour_[2 * slot])) && rotate(slot) > 0) moved = true;
   return moved;
 }
 

@@ -23,6 +23,8 @@ char* put_point(char* p, Point pt) {
 
 // Room for a segment record, its line end excluded.
 constexpr std::size_t kSegmentRecordMax = 4 * (format::kFixedMax + 1) + 1;
+static_assert(kSegmentRecordMax <= text::Writer::kLineMax,
+              "a segment record is composed in the work file's buffer");
 
 // An attribute record: its code, the number, a blank and the line end.
 template <typename Number>
@@ -36,10 +38,12 @@ void put_attribute(text::Writer& w, const char* code, Number number, int value) 
 
 }  // namespace
 
+bool Output::create(const char* name) { return text::open(writer_, name); }
+
 bool Output::open(const char* name) {
   last_end_.valid = false;
   attributes_written_ = false;
-  return text::open(writer_, name);
+  return text::open_over(writer_, name);
 }
 
 bool Output::close(bool sync) { return text::close(writer_, sync); }
@@ -60,19 +64,18 @@ void Output::start_line() {
 void Output::segment(const Segment& s) {
   start_line();
   // The record is composed in the work file's buffer itself.
-  char* const rec = text::line_begin(writer_, kSegmentRecordMax);
+  char* const rec = text::line_begin(writer_);
   char* p = rec;
-  if (last_end_.valid && same_bits(last_end_.point, s.start)) {
-    p = chars::put_text(p, std::string_view(last_end_.text, last_end_.len));
+  if (last_end_.valid && last_end_.blocks == writer_.blocks && same_bits(last_end_.point, s.start)) {
+    chars::copy_bytes(p, writer_.buf + last_end_.at, last_end_.len);
+    p += last_end_.len;
   } else {
     p = put_point(p, s.start);
   }
   char* const end_point = p;
   p = put_point(p, s.end);
-  last_end_.valid = true;
-  last_end_.point = s.end;
-  last_end_.len = unsigned(p - end_point);
-  std::memcpy(last_end_.text, end_point, last_end_.len);
+  last_end_ = {true, s.end, std::size_t(end_point - writer_.buf), std::size_t(p - end_point),
+               writer_.blocks};
   *p++ = ' ';
   text::line_end(writer_, p);
 }

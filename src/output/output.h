@@ -11,6 +11,7 @@
 //   refusal record         fixed text with the line limit (base/texts.h)
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/attributes.h"
@@ -21,7 +22,18 @@
 
 class Output : public SegmentSink {
  public:
-  // Creates the work file, or empties it.
+  // The work file first holds the counting copy: create makes the file or
+  // empties it, copy writes into it what is left of `exchange` as reading
+  // and writing each piece would, counting the pieces up to the one past
+  // `limit` (text::copy_counting), and close ends it. The result then goes
+  // through the same buffer.
+  bool create(const char* name);
+  text::CopyCount copy(text::Reader& exchange, long limit) {
+    return text::copy_counting(exchange, writer_, limit);
+  }
+  // Opens the work file to write the result over what it holds (the
+  // counting copy), or creates it; close cuts off what is left past the
+  // result, so the file then holds the result alone.
   bool open(const char* name);
   // Writes out what is buffered (with `sync`, to stable storage too) and
   // closes the file; false when any write, the flush or the close failed.
@@ -62,15 +74,17 @@ class Output : public SegmentSink {
   void write_attributes(const Attributes& current);
   void start_line();
 
-  // The text " x y" of the end point of the last segment record written.
-  // A chain's records mostly start where the one before ended, so the
-  // segment writer reuses this text instead of formatting the same numbers
-  // again.
+  // Where the text " x y" of the end point of the last segment record
+  // written lies in the work file's buffer. A chain's records mostly start
+  // where the one before ended, so the segment writer copies this text
+  // instead of formatting the same numbers again, as long as no block has
+  // been written out since, which moves the buffer's text.
   struct PointText {
     bool valid = false;
     Point point{0.0, 0.0};
-    unsigned len = 0;
-    char text[2 * (1 + format::kFixedMax)];
+    std::size_t at = 0;
+    std::size_t len = 0;
+    unsigned long blocks = 0;  // the writer's blocks when it was written
   };
 
   text::Writer writer_;

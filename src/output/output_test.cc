@@ -19,13 +19,22 @@ using test_support::written_by;
 TEST(Output, SegmentRecordsThatStartWhereTheLastOneEnded) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<std::vector<Segment>> chains = {
+  std::vector<std::vector<Segment>> chains = {
       {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}},
       {{0, 0, -0.0, 5}, {0.0, 5, 8, 8}, {8, 8, -0.0, 5}},
       {{1, 2, 3, 4}, {3, 4.000000000000001, 5, 6}, {5, 6, 5, 6}},
       {{0, 0, nan, 1}, {nan, 1, 2, 2}, {2, 2, inf, -inf}, {inf, -inf, 0, 0}},
       {{1e300, -1e300, 0.1, 0.2}, {0.1, 0.2, 1e300, -1e300}, {1e300, -1e300, 7, 7}},
   };
+  // A long chain, its records across many blocks of the work file.
+  std::vector<Segment> long_chain;
+  Point at{0, 0};
+  for (int i = 0; i < 6000; ++i) {
+    const Point next{at.x + 0.001 * (i % 997), at.y - 1.5 * (i % 13)};
+    long_chain.push_back({at, next});
+    at = next;
+  }
+  chains.push_back(long_chain);
   for (const std::vector<Segment>& chain : chains) {
     Output out;
     std::string want;
@@ -34,6 +43,24 @@ TEST(Output, SegmentRecordsThatStartWhereTheLastOneEnded) {
                 for (const Segment& s : chain) out.segment(s);
               }),
               want);
+  }
+}
+
+// Copied records between two segment records, enough to write out whole
+// blocks of the work file: the second still starts with the first one's end.
+TEST(Output, SegmentRecordsWithBlocksWrittenBetween) {
+  const Segment first{1.25, 2.5, 3.75, 5.125}, second{3.75, 5.125, 7, 8};
+  for (const std::size_t between : {std::size_t(100), std::size_t(70000), std::size_t(200000)}) {
+    const std::string copied = std::string(between, 'c') + "\n";
+    Output out;
+    EXPECT_EQ(written_by(out, [&] {
+                out.segment(first);
+                out.put(copied);
+                out.segment(second);
+              }),
+              c_library_segment_record(first) + std::string(between, 'c') + "\r\n" +
+                  c_library_segment_record(second))
+        << between << " bytes between";
   }
 }
 

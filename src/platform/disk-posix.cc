@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/disk_sys.h"
 #include "platform/names.h"
@@ -61,6 +62,12 @@ Handle open_write(const char* name) {
   return fd < 0 ? kNoFile : fd;
 }
 
+Handle open_overwrite(const char* name) {
+  Name found;
+  const int fd = open_name(existing(name, found), O_WRONLY | O_CREAT | O_CLOEXEC);
+  return fd < 0 ? kNoFile : fd;
+}
+
 long read(Handle h, char* buf, std::size_t n) {
   for (;;) {
     ssize_t got = ::read(h, buf, n);
@@ -80,6 +87,14 @@ bool write(Handle h, const char* buf, std::size_t n) {
     n -= std::size_t(put);
   }
   return true;
+}
+
+bool set_length(Handle h, unsigned long long n) {
+  if (n > static_cast<unsigned long long>(std::numeric_limits<off_t>::max())) return false;
+  for (;;) {
+    if (::ftruncate(h, off_t(n)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 bool flush(Handle h) { return ::fsync(h) == 0; }

@@ -109,6 +109,10 @@ Handle open_write(const char* name) {
   return open_file(name, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY);
 }
 
+Handle open_overwrite(const char* name) {
+  return open_file(name, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY);
+}
+
 long read(Handle h, char* buf, std::size_t n) {
   if (n > 0x40000000) n = 0x40000000;
   int got = ::_read(h, buf, unsigned(n));
@@ -124,6 +128,17 @@ bool write(Handle h, const char* buf, std::size_t n) {
     n -= std::size_t(put);
   }
   return true;
+}
+
+// The end of the file moves to n bytes: the file pointer is put there and
+// the file ends at it. The runtime keeps no position of its own for a
+// descriptor in binary mode, so nothing else needs to know.
+bool set_length(Handle h, unsigned long long n) {
+  const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(h));
+  if (file == INVALID_HANDLE_VALUE || n > 0x7fffffffffffffffull) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(n);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
 bool flush(Handle h) { return ::_commit(h) == 0; }

@@ -33,6 +33,11 @@ Handle open_write(const char* name) {
   return sys::open_write(name);
 }
 
+Handle open_overwrite(const char* name) {
+  if (injected_failure()) return kNoFile;
+  return sys::open_overwrite(name);
+}
+
 long read(Handle h, char* buf, std::size_t n) {
   if (injected_failure()) return -1;
   return sys::read(h, buf, n);
@@ -41,6 +46,11 @@ long read(Handle h, char* buf, std::size_t n) {
 bool write(Handle h, const char* buf, std::size_t n) {
   if (injected_failure()) return false;
   return sys::write(h, buf, n);
+}
+
+bool set_length(Handle h, unsigned long long n) {
+  if (injected_failure()) return false;
+  return sys::set_length(h, n);
 }
 
 bool flush(Handle h) {

@@ -16,10 +16,18 @@ constexpr Handle kNoFile = -1;
 Handle open_read(const char* name);
 // Creates the file, or empties it when it exists.
 Handle open_write(const char* name);
+// Opens the file for writing from its first byte without emptying it, or
+// creates it: what is written overwrites the old bytes in place, and the
+// old bytes past the last one written stay until set_length cuts them off.
+// Rewriting a file this way spares the system freeing its old pages only
+// to take new ones for the new bytes.
+Handle open_overwrite(const char* name);
 // Reads up to n bytes; returns the count, 0 at the end of the file, -1 on error.
 long read(Handle h, char* buf, std::size_t n);
 // Writes all n bytes; false on error.
 bool write(Handle h, const char* buf, std::size_t n);
+// Makes the file n bytes long, cutting off what lies beyond; false on error.
+bool set_length(Handle h, unsigned long long n);
 // Puts what was written on stable storage; false on error.
 bool flush(Handle h);
 bool close(Handle h);

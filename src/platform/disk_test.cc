@@ -74,6 +74,11 @@ const Step kSteps[] = {
     {"write", [](disk::Handle& h) { return disk::write(h, "xy\r\n", 4); }, true},
     {"flush", [](disk::Handle& h) { return disk::flush(h); }, true},
     {"close", [](disk::Handle& h) { return disk::close(h); }, true, true},
+    {"open_overwrite",
+     [](disk::Handle& h) { return (h = disk::open_overwrite("a")) != disk::kNoFile; }},
+    {"write", [](disk::Handle& h) { return disk::write(h, "z", 1); }, true},
+    {"set_length", [](disk::Handle& h) { return disk::set_length(h, 4); }, true},
+    {"close", [](disk::Handle& h) { return disk::close(h); }, true, true},
     {"open_read", [](disk::Handle& h) { return (h = disk::open_read("a")) != disk::kNoFile; }},
     {"read", [](disk::Handle& h) {
        char buf[16];
@@ -108,7 +113,7 @@ std::vector<std::size_t> failed_steps() {
 TEST_F(Disk, UnarmedSeamFailsNothingAndCountsEveryOperation) {
   EXPECT_TRUE(failed_steps().empty());
   EXPECT_EQ(disk::op_count(), operation_count());
-  EXPECT_EQ(got("a"), "xy\r\n");
+  EXPECT_EQ(got("a"), "zy\r\n");  // "xy" overwritten from its start, cut to its length
   EXPECT_FALSE(exists("b"));
 }
 
@@ -164,6 +169,7 @@ TEST_F(Disk, FailedCloseStillGivesTheHandleBack) {
 TEST_F(Disk, PlatformFailuresAreReported) {
   EXPECT_EQ(disk::open_read("missing"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("missing-folder/a"), disk::kNoFile);
+  EXPECT_EQ(disk::open_overwrite("missing-folder/a"), disk::kNoFile);
   EXPECT_FALSE(disk::rename("missing", "b"));
   EXPECT_FALSE(disk::replace("missing", "b"));
 
@@ -175,6 +181,7 @@ TEST_F(Disk, PlatformFailuresAreReported) {
   const disk::Handle r = disk::open_read("a");
   ASSERT_NE(r, disk::kNoFile);
   EXPECT_FALSE(disk::write(r, "x", 1));  // not open for writing
+  EXPECT_FALSE(disk::set_length(r, 0));
   EXPECT_TRUE(disk::close(r));
   EXPECT_FALSE(disk::close(r));  // closed already
 }
@@ -211,6 +218,29 @@ TEST_F(Disk, AFolderIsNoFileToRead) {
   EXPECT_EQ(disk::open_read("folder"), disk::kNoFile);
   EXPECT_EQ(disk::open_read("FOLDER"), disk::kNoFile);
   EXPECT_EQ(disk::open_write("folder"), disk::kNoFile);
+  EXPECT_EQ(disk::open_overwrite("folder"), disk::kNoFile);
+}
+
+// A file opened to be overwritten keeps its old bytes past those written
+// until its length is set; one that is not there is made.
+TEST_F(Disk, OverwritingKeepsTheOldBytesUntilTheLengthIsSet) {
+  put("old.txt", "old bytes");
+  disk::Handle h = disk::open_overwrite("OLD.TXT");
+  ASSERT_NE(h, disk::kNoFile);
+  ASSERT_TRUE(disk::write(h, "new", 3));
+  EXPECT_EQ(read_bytes("old.txt"), "new bytes");
+  EXPECT_TRUE(disk::set_length(h, 3));
+  EXPECT_EQ(read_bytes("old.txt"), "new");
+  EXPECT_TRUE(disk::set_length(h, 0));
+  EXPECT_EQ(read_bytes("old.txt"), "");
+  EXPECT_TRUE(disk::close(h));
+  EXPECT_FALSE(exists("OLD.TXT"));
+
+  h = disk::open_overwrite("made.txt");
+  ASSERT_NE(h, disk::kNoFile);
+  EXPECT_TRUE(disk::close(h));
+  EXPECT_TRUE(exists("made.txt"));
+  EXPECT_EQ(read_bytes("made.txt"), "");
 }
 
 // Names are found whatever their ASCII case, as on the host's platform: a

@@ -41,19 +41,62 @@ PieceSpan scan_piece(const char* p, std::size_t avail) {
   return {avail, avail, PieceEnd::file_end};
 }
 
+// Short lines with CR LF, as the host writes them, are counted 64 bytes at
+// a time: in a stretch of lines where every 64 bytes hold a line feed, no
+// line is longer than 127 bytes, so each is one piece; where each line
+// feed has a CR before it, the lines go out as they lie. Their line feeds
+// then count their pieces, and no piece need be cut to count them.
+constexpr std::size_t kStretch = 64;
+
+struct Lines {
+  std::size_t disk_bytes;  // from the start up to the last line feed counted
+  long count;
+};
+
+// The whole lines at `p` (a piece's start) among `avail` bytes, in
+// stretches of kStretch bytes that each hold a line feed and no bare one,
+// up to `most` lines. A line feed first of all stands alone, as it does
+// for the line scanner, which looks no further back than a piece's start;
+// the byte before `p` must be readable all the same.
+Lines short_crlf_lines(const char* p, std::size_t avail, long most) {
+  long count = 0;
+  std::size_t at = 0;
+  for (; avail - at >= kStretch; at += kStretch) {
+    // Byte-wide counts, which the compiler sums sixteen bytes at a time.
+    const char* const c = p + at;
+    const char* const before = c - 1;  // the byte before each
+    unsigned char lf = 0, bare = 0;
+    for (std::size_t i = 0; i < kStretch; ++i) {
+      const unsigned char is_lf = c[i] == '\n';
+      lf = static_cast<unsigned char>(lf + is_lf);
+      bare = static_cast<unsigned char>(bare + (is_lf & (before[i] != '\r')));
+    }
+    bare = static_cast<unsigned char>(bare + ((at == 0) & (c[0] == '\n') & (c[-1] == '\r')));
+    if (lf == 0 || bare != 0 || count + long(lf) > most) break;
+    count += long(lf);
+  }
+  if (at == 0) return {0, 0};
+  std::size_t end = at;  // after the last line feed of the last stretch taken
+  while (p[end - 1] != '\n') --end;
+  return {end, count};
+}
+
 // Whether the buffer holds the scanner's look-ahead, or all the file has.
 bool filled(const Reader& r) { return r.end - r.pos >= kLookAhead || r.at_eof || r.failed; }
 
-// Reads more of the file, keeping the unread bytes from `r.pos` on, until
-// the scanner's look-ahead is in the buffer or the file has no more. A
-// read may deliver fewer bytes than asked for, so read until then.
+// Reads more of the file until the scanner's look-ahead is in the buffer
+// or the file has no more. The unread bytes from `r.pos` on, fewer than
+// the look-ahead, move to just before the block, and a whole block is read
+// after them. A read may deliver fewer bytes than asked for, so read until
+// then.
 void fill(Reader& r) {
+  char* const block = r.buf + Reader::kKeepRoom;
   while (!filled(r)) {
     const std::size_t keep = r.end - r.pos;
-    if (keep > 0 && r.pos > 0) std::memmove(r.buf, r.buf + r.pos, keep);
-    r.pos = 0;
-    r.end = keep;
-    const long got = disk::read(r.h, r.buf + keep, Reader::kBufferSize - keep);
+    std::memmove(block - keep, r.buf + r.pos, keep);
+    r.pos = Reader::kKeepRoom - keep;
+    r.end = Reader::kKeepRoom;
+    const long got = disk::read(r.h, block, Reader::kBlockSize);
     if (got < 0)
       r.failed = true;
     else if (got == 0)
@@ -63,23 +106,31 @@ void fill(Reader& r) {
   }
 }
 
+// Gives the disk `n` bytes from the buffer's front, unless a write failed
+// before.
+void write_out(Writer& w, std::size_t n) {
+  if (!w.failed && !disk::write(w.h, w.buf, n)) w.failed = true;
+  w.length += n;
+}
+
 // Appends bytes that are already in the disk's form, untranslated.
 void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
   if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
-    if (w.len == sizeof w.buf) drain(w);
-    const std::size_t room = sizeof w.buf - w.len;
+    const std::size_t room = Writer::kBlockSize - w.len;
     const std::size_t take = n < room ? n : room;
     std::memcpy(w.buf + w.len, s, take);
     w.len += take;
     s += take;
     n -= take;
+    if (w.len == Writer::kBlockSize) write_block(w);
   }
 }
 
 }  // namespace
 
 bool open(Reader& r, const char* name) {
+  std::memset(r.buf, 0, sizeof r.buf);
   r.h = disk::open_read(name);
   r.pos = r.end = 0;
   r.at_eof = r.failed = false;
@@ -115,18 +166,35 @@ bool close(Reader& r) {
   return ok;
 }
 
-bool drain(Writer& w) {
-  if (w.len > 0 && !w.failed && !disk::write(w.h, w.buf, w.len)) w.failed = true;
-  w.len = 0;
-  return !w.failed;
-}
+namespace {
 
-bool open(Writer& w, const char* name) {
-  w.h = disk::open_write(name);
+void start(Writer& w, disk::Handle h, bool over_old) {
+  std::memset(w.buf, 0, sizeof w.buf);
+  w.h = h;
   w.len = 0;
+  w.length = 0;
+  w.over_old = over_old;
   w.failed = false;
   w.line_start = true;
+}
+
+}  // namespace
+
+bool open(Writer& w, const char* name) {
+  start(w, disk::open_write(name), false);
   return w.h != disk::kNoFile;
+}
+
+bool open_over(Writer& w, const char* name) {
+  start(w, disk::open_overwrite(name), true);
+  return w.h != disk::kNoFile;
+}
+
+void write_block(Writer& w) {
+  write_out(w, Writer::kBlockSize);
+  ++w.blocks;
+  w.len -= Writer::kBlockSize;
+  std::memmove(w.buf, w.buf + Writer::kBlockSize, w.len);
 }
 
 void put(Writer& w, std::string_view text) {
@@ -134,8 +202,8 @@ void put(Writer& w, std::string_view text) {
   std::size_t n = text.size();
   if (n > 0) w.line_start = s[n - 1] == '\n';
   while (n > 0) {
-    if (sizeof w.buf - w.len < 2) drain(w);
-    const std::size_t room = sizeof w.buf - w.len - 1;  // one spare for the CR
+    // Up to the end of the block; a CR LF may cross it by one byte.
+    const std::size_t room = Writer::kBlockSize - w.len;
     const std::size_t look = n < room ? n : room;
     const char* lf = static_cast<const char*>(std::memchr(s, '\n', look));
     const std::size_t k = lf ? std::size_t(lf - s) : look;
@@ -149,11 +217,15 @@ void put(Writer& w, std::string_view text) {
       ++s;
       --n;
     }
+    if (w.len >= Writer::kBlockSize) write_block(w);
   }
 }
 
 bool close(Writer& w, bool sync) {
-  bool ok = drain(w);
+  if (w.len > 0) write_out(w, w.len);
+  w.len = 0;
+  bool ok = !w.failed;
+  if (ok && w.over_old && !disk::set_length(w.h, w.length)) ok = false;
   if (ok && sync && !disk::flush(w.h)) ok = false;
   if (!disk::close(w.h)) ok = false;
   w.h = disk::kNoFile;
@@ -167,6 +239,10 @@ CopyCount copy_counting(Reader& r, Writer& w, long limit) {
   long pieces = 0;
   const char* run = r.buf + r.pos;  // scanned, not yet copied
   while (pieces <= limit) {
+    const Lines lines = short_crlf_lines(r.buf + r.pos, r.end - r.pos, limit + 1 - pieces);
+    r.pos += lines.disk_bytes;
+    pieces += lines.count;
+    if (pieces > limit) break;
     if (!filled(r)) {
       put_disk_bytes(w, run, std::size_t(r.buf + r.pos - run));
       fill(r);

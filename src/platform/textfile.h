@@ -9,7 +9,8 @@
 // reads a line into a buffer of 255 bytes: at most 254 bytes, ending after
 // a line feed or at the 254th byte. A longer line is several pieces. One
 // line scanner cuts them, for the record reader and for the counting
-// copy alike, so that the pieces counted are the pieces read.
+// copy alike, so that the pieces counted are the pieces read; the copy
+// counts the host's short lines, each one piece, by their line feeds.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,15 @@ namespace text {
 
 constexpr std::size_t kPieceMax = 254;
 
-// Reads a file's record pieces, from a buffer of its own.
+// Reads a file's record pieces, from a buffer of its own. The disk is read
+// a whole block at a time, into the buffer after room for the bytes of the
+// last block that are not read yet: those, fewer than the line scanner's
+// look-ahead, are moved there first, so that every read asks for a block
+// and lands at the same place. The room holds one byte more, so that the
+// bytes not read yet always have a byte before them.
 struct Reader {
-  static constexpr std::size_t kBufferSize = 1 << 14;
+  static constexpr std::size_t kBlockSize = 1 << 16;
+  static constexpr std::size_t kKeepRoom = kPieceMax + 1;
   disk::Handle h = disk::kNoFile;
   std::size_t pos = 0;  // first byte not yet read
   std::size_t end = 0;  // end of the bytes in the buffer
@@ -32,14 +39,19 @@ struct Reader {
   // The byte under the NUL that ends the last piece, and where it lies.
   char under_nul = '\0';
   std::size_t nul_at = 0;
+  // A piece may be read in words: kReadPast bytes past its NUL are always
+  // in the buffer.
+  static constexpr std::size_t kReadPast = 8;
   // One byte more than a read fills, for the NUL after a piece that ends
-  // with the buffer's last byte.
-  char buf[kBufferSize + 1];
+  // with the buffer's last byte, and the bytes that may be read past it.
+  char buf[kKeepRoom + kBlockSize + 1 + kReadPast];
 };
 
 // Result of reading one piece.
 enum class Piece { ok, end, error };
 
+// Opens the file. Every byte of the buffer is touched here, so that the
+// memory a run takes does not grow with the size of its files.
 bool open(Reader& r, const char* name);
 // Reads the next piece. `*piece` shows its translated bytes, NUL bytes
 // inside it included, with a NUL after its last byte; it stays valid until
@@ -47,39 +59,59 @@ bool open(Reader& r, const char* name);
 Piece read_piece(Reader& r, std::string_view* piece);
 bool close(Reader& r);
 
-// Writes a text file through a buffer of its own.
+// Writes a text file through a buffer of its own. The disk is written a
+// whole block at a time, each at a multiple of the block size in the file,
+// so that the system copies whole pages; the bytes past a block wait in
+// the buffer for the next one, and the last ones go out at close.
 struct Writer {
+  static constexpr std::size_t kBlockSize = 1 << 16;
+  // The longest line composed in place, its line end not counted. Past the
+  // block the buffer has room for it with its line end, which is room
+  // enough for a CR LF that crosses the end of the block too.
+  static constexpr std::size_t kLineMax = 2046;
   disk::Handle h = disk::kNoFile;
-  std::size_t len = 0;
-  bool failed = false;      // a write failed; sticky until close
-  bool line_start = true;   // nothing written yet, or the last byte was LF
-  char buf[1 << 14];
+  std::size_t len = 0;            // bytes in the buffer, always fewer than a block
+  unsigned long long length = 0;  // bytes given to the disk so far
+  bool over_old = false;          // opened over old bytes, which close cuts off
+  unsigned long blocks = 0;       // blocks written out, each moving what follows
+  bool failed = false;            // a write failed; sticky until close
+  bool line_start = true;         // nothing written yet, or the last byte was LF
+  char buf[kBlockSize + kLineMax + 2];
 };
 
+// Creates the file, or empties it. Touches every byte of the buffer, as
+// open(Reader&) does.
 bool open(Writer& w, const char* name);
+// Opens the file to be written anew over its old bytes, or creates it
+// (disk::open_overwrite); close then cuts it to what was written, so that
+// it holds the same bytes as after open(). A file just written is so
+// rewritten without the system first giving back its pages.
+bool open_over(Writer& w, const char* name);
 // Appends text, turning each LF into CR LF.
 void put(Writer& w, std::string_view s);
-// Writes out what is buffered; false once any write failed.
-bool drain(Writer& w);
 
-// A line composed in place: line_begin gives room for `n` bytes (less than
-// the buffer holds) in the buffer itself, line_end ends the line at `end`
-// with CR LF. The text in between holds no LF. They are the path of every
-// segment record, so they are inline.
-inline char* line_begin(Writer& w, std::size_t n) {
-  if (sizeof w.buf - w.len < n + 2) drain(w);
-  return w.buf + w.len;
-}
+// Writes out the buffer's first block and moves the rest to its front;
+// counts it in `blocks`. Text in the buffer stays where it lies until then.
+void write_block(Writer& w);
+
+// A line composed in place: line_begin gives room for Writer::kLineMax
+// bytes in the buffer itself (it holds less than a block, so there always
+// is), line_end ends the line at `end` with CR LF. The text in between
+// holds no LF. They are the path of every segment record, so they are
+// inline.
+inline char* line_begin(Writer& w) { return w.buf + w.len; }
 
 inline void line_end(Writer& w, char* end) {
   end[0] = '\r';
   end[1] = '\n';
   w.len = std::size_t(end + 2 - w.buf);
   w.line_start = true;
+  if (w.len >= Writer::kBlockSize) write_block(w);
 }
 
-// Writes out what is buffered; with `sync`, also to stable storage. Then
-// closes. False when any write, the flush or the close failed.
+// Writes out what is buffered, cuts off the old bytes past it (after
+// open_over) and, with `sync`, puts the file on stable storage. Then
+// closes. False when any write, the cut, the flush or the close failed.
 bool close(Writer& w, bool sync);
 
 // What the counting copy found.

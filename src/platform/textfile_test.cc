@@ -97,7 +97,7 @@ TEST(TextReader, CutsAsTheModelOverGeneratedFiles) {
 
 TEST(TextReader, CrLfAcrossTheBufferBoundary) {
   // Place a CR LF so that the CR is the last byte of the first disk read.
-  const std::size_t chunk = text::Reader::kBufferSize;
+  const std::size_t chunk = text::Reader::kBlockSize;
   std::string bytes;
   std::vector<std::string> want;
   while (bytes.size() + 200 < chunk - 1) {
@@ -113,7 +113,7 @@ TEST(TextReader, CrLfAcrossTheBufferBoundary) {
 
 TEST(TextReader, LoneCrAfterAFullBuffer) {
   // The file's last byte, a CR, is the first byte of a new disk read.
-  const std::size_t chunk = text::Reader::kBufferSize;
+  const std::size_t chunk = text::Reader::kBlockSize;
   std::string bytes;
   std::vector<std::string> want;
   while (bytes.size() + 100 <= chunk) {
@@ -128,24 +128,46 @@ TEST(TextReader, LoneCrAfterAFullBuffer) {
   EXPECT_EQ(pieces_of(bytes), want);
 }
 
+// The bytes of a file as the host writes it: lines of up to 140 bytes
+// with CR LF, now and then a line with a bare LF, one over 254 bytes, or
+// one of 127 bytes or more, which leaves 64 bytes without a line feed.
+std::string host_like_file(std::mt19937& rng, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) {
+    const unsigned kind = rng() % 200;
+    const std::size_t len = kind == 0 ? 250 + rng() % 60 : kind < 4 ? 120 + rng() % 20 : rng() % 90;
+    bytes += std::string(len, char('a' + rng() % 26));
+    bytes += kind == 199 ? "\n" : "\r\n";
+  }
+  return bytes;
+}
+
 // The counting copy must count and copy exactly as reading piece by piece
 // and writing each piece does, over files of every shape: long lines, CR
-// LF, lone CRs, and line ends across the disk reads.
+// LF, lone CRs, and line ends across the disk reads; and over files as
+// the host writes them, which it counts by their line feeds, stopped at
+// the line limit anywhere.
 TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
   std::mt19937 rng(2026);
   const char alphabet[] = {'a', 'a', 'a', 'a', '\r', '\n', '\0', '\x1a'};
-  for (int round = 0; round < 300; ++round) {
-    const std::size_t size = round % 10 == 0 ? 40000 + rng() % 20000 : rng() % 3000;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t size = round % 10 == 0 ? 40000 + rng() % 90000 : rng() % 3000;
     const int long_lines = round % 3;
     std::string bytes;
-    while (bytes.size() < size) {
-      if (long_lines && rng() % 50 == 0) bytes += std::string(200 + rng() % 600, 'b');
-      // Lines of 253 to 256 bytes: one or two pieces, by their line end.
-      if (long_lines && rng() % 50 == 0)
-        bytes += std::string(252 + rng() % 4, 'c') + (rng() % 2 ? "\r\n" : "\n");
-      bytes += alphabet[rng() % sizeof alphabet];
+    if (round % 4 == 3) {
+      bytes = host_like_file(rng, size);
+    } else {
+      while (bytes.size() < size) {
+        if (long_lines && rng() % 50 == 0) bytes += std::string(200 + rng() % 600, 'b');
+        // Lines of 253 to 256 bytes: one or two pieces, by their line end.
+        if (long_lines && rng() % 50 == 0)
+          bytes += std::string(252 + rng() % 4, 'c') + (rng() % 2 ? "\r\n" : "\n");
+        bytes += alphabet[rng() % sizeof alphabet];
+      }
     }
-    const long limit = round % 4 == 0 ? long(rng() % 40) : 50000;
+    const long limit = round % 4 == 0 ? long(rng() % 40)
+                       : round % 8 == 3 ? long(rng() % (bytes.size() / 40 + 1))
+                                        : 50000;
 
     const ScratchFile in("copy_in");
     write_bytes(in.c_str(), bytes);
@@ -179,17 +201,41 @@ TEST(TextCopy, CountsAndCopiesAsPieceByPiece) {
   }
 }
 
+// Many line ends after a text of either length, so that some CR LF
+// crosses the end of a block whichever way the blocks fall.
 TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
-  const ScratchFile file("out");
+  for (const std::string odd : {"", "c"}) {
+    const ScratchFile file("out");
+    static text::Writer w;
+    ASSERT_TRUE(text::open(w, file.c_str()));
+    text::put(w, "a\nb\r\n");
+    text::put(w, std::string("\0\n", 2) + odd);
+    text::put(w, std::string(200000, '\n'));
+    ASSERT_TRUE(text::close(w, true));
+    std::string want = std::string("a\r\nb\r\r\n") + std::string("\0\r\n", 3) + odd;
+    for (int i = 0; i < 200000; ++i) want += "\r\n";
+    EXPECT_EQ(read_bytes(file.c_str()), want) << "after " << odd.size() << " more bytes";
+  }
+}
+
+// Opened over a longer file, the writer leaves the new bytes alone in it;
+// a file left shorter is written as well. A failed cut is a failure.
+TEST(TextWriter, WritesOverAnOldFileAndCutsItAtClose) {
+  const ScratchFile file("over");
   static text::Writer w;
-  ASSERT_TRUE(text::open(w, file.c_str()));
-  text::put(w, "a\nb\r\n");
-  text::put(w, std::string("\0\n", 2));
-  text::put(w, std::string(200000, '\n'));
-  ASSERT_TRUE(text::close(w, true));
-  std::string want = std::string("a\r\nb\r\r\n") + std::string("\0\r\n", 3);
-  for (int i = 0; i < 200000; ++i) want += "\r\n";
-  EXPECT_EQ(read_bytes(file.c_str()), want);
+  for (const std::size_t old_size : {std::size_t(0), std::size_t(5), std::size_t(300000)}) {
+    write_bytes(file.c_str(), std::string(old_size, 'o'));
+    ASSERT_TRUE(text::open_over(w, file.c_str()));
+    text::put(w, std::string(70000, 'n') + "\n");
+    ASSERT_TRUE(text::close(w, false));
+    EXPECT_EQ(read_bytes(file.c_str()), std::string(70000, 'n') + "\r\n") << old_size;
+  }
+
+  ASSERT_TRUE(text::open_over(w, file.c_str()));
+  text::put(w, "x\n");
+  disk::fault_arm(2);  // the write of the buffered bytes, then the cut
+  EXPECT_FALSE(text::close(w, false));
+  disk::fault_arm(0);
 }
 
 // Lines composed in place and text put between them, across many
@@ -201,7 +247,7 @@ TEST(TextWriter, LinesComposedInPlaceJoinThePutText) {
   std::string want;
   for (int i = 0; i < 3000; ++i) {
     const std::string line(std::size_t(1 + i % 97), char('a' + i % 26));
-    char* p = text::line_begin(w, 1000);
+    char* p = text::line_begin(w);
     line.copy(p, line.size());
     text::line_end(w, p + line.size());
     EXPECT_TRUE(w.line_start);

@@ -1,6 +1,7 @@
 // Number scanning as glibc's sscanf reads "%lf", "%x" and "%d", without
-// the C library, so that no build depends on its own: the common short
-// decimal forms are converted here exactly, all others by std::from_chars.
+// the C library, so that no build depends on its own: plain decimals of up
+// to 19 digits are converted here exactly, all other forms by
+// std::from_chars.
 //
 // "%lf" works in two steps, as glibc does: it first collects the longest
 // run of characters that may still become a number (reading one character
@@ -14,26 +15,25 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "base/chars.h"
+#include "base/wide.h"
 
 namespace scan {
 namespace {
 
-// " \t\n\v\f\r": the blank, and the control characters 9 to 13.
-bool is_space(char c) { return c == ' ' || unsigned(c - '\t') <= unsigned('\r' - '\t'); }
-
-// The value of a decimal digit; above 9 for any other character.
-unsigned digit_value(char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; }
-
-bool is_digit(char c) { return digit_value(c) <= 9; }
+using chars::digit_value;
+using chars::is_digit;
+using chars::is_space;
 
 // Value of a hexadecimal digit, or -1.
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (is_digit(c)) return int(digit_value(c));
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -174,18 +174,121 @@ const char* collect_hex(const char* p) {
   return p;
 }
 
-#if FLT_EVAL_METHOD == 0
-// Powers of ten up to 10^15, each exact in a double.
-constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// ---------------------------------------------------------------- plain decimals
+
+// The most digits whose integer fits 64 bits whatever they are: 10^19 - 1
+// is below 2^64.
+constexpr unsigned kDigitsIn64Bits = 19;
+
+// 5^-k for k = 0 to 18, as 128-bit fractions scaled to have their top bit
+// set: 2^127 for k = 0, and floor(2^(127 + z) / 5^k) + 1 otherwise, z the
+// bit length of 5^k. Each is computed by long division, bit by bit.
+constexpr wide::U128 inverse_power_of_five(unsigned k) {
+  if (k == 0) return {uint64_t(1) << 63, 0};
+  uint64_t p = 1;
+  for (unsigned i = 0; i < k; ++i) p *= 5;
+  unsigned z = 0;
+  while ((uint64_t(1) << z) < p) ++z;
+  wide::U128 q{0, 0};
+  uint64_t rest = 0;
+  for (unsigned bit = 0; bit <= 127 + z; ++bit) {
+    rest = 2 * rest + (bit == 0);
+    const bool one = rest >= p;
+    if (one) rest -= p;
+    q = {(q.hi << 1) | (q.lo >> 63), (q.lo << 1) | one};
+  }
+  return {q.hi + (q.lo == ~uint64_t(0)), q.lo + 1};
+}
+
+constexpr unsigned kMostDecimals = kDigitsIn64Bits - 1;
+
+struct InversePowers {
+  wide::U128 of[kMostDecimals + 1];
+};
+constexpr InversePowers make_inverse_powers() {
+  InversePowers t{};
+  for (unsigned k = 0; k <= kMostDecimals; ++k) t.of[k] = inverse_power_of_five(k);
+  return t;
+}
+constexpr InversePowers kInversePowers = make_inverse_powers();
+
+// A double's bits: 52 of fraction below an exponent field biased by 1023.
+constexpr int kFractionBits = 52;
+constexpr int kExponentBias = 1023;
+
+// Of the 128-bit product below, the top 55 bits of its high half are kept:
+// the 52 of the fraction, its leading 1, the bit that rounds, and one more
+// where the product's top bit is clear. The nine bits under them tell
+// whether the product is exact enough: all ones, a carry from below could
+// still reach the kept bits.
+constexpr int kKeptBits = kFractionBits + 3;
+constexpr uint64_t kUnderKept = ~uint64_t(0) >> kKeptBits;  // 0x1ff
+
+// log2(10) as 217706 / 65536, just above it: for k up to 18,
+// (-k * 217706) >> 16 is floor(-k * log2(10)), the exponent of 10^-k.
+constexpr int kLog2Of10Times65536 = 217706;
+constexpr int kLog2Of10Shift = 16;
+
+// The bits of the double nearest to w / 10^k, ties to the even one, for
+// 0 < w < 2^64 and k up to 18: the Eisel-Lemire method, as std::from_chars
+// has it (D. Lemire, "Number parsing at a gigabyte per second", 2021).
+// w, its top bit moved to the top of the word, times the 128-bit 5^-k
+// gives the value's binary digits from the top of the product on. The kept
+// bits are exact unless the bits under them are all ones; then the low
+// half of 5^-k is taken in too, which is always enough here, as 5^k <
+// 2^64. The last kept bit then rounds, except where nothing but zeros lies
+// under it: a tie, possible only for k up to 4 (5^k must divide w and
+// leave 54 bits of it), which goes to the even one.
+uint64_t nearest_double_bits(uint64_t w, unsigned k) {
+  const int lz = __builtin_clzll(w);
+  w <<= lz;
+  const wide::U128 inverse = kInversePowers.of[k];
+  wide::U128 product = wide::multiply(w, inverse.hi);
+  if ((product.hi & kUnderKept) == kUnderKept) {
+    const wide::U128 low = wide::multiply(w, inverse.lo);
+    product.lo += low.hi;
+    product.hi += low.hi > product.lo;
+  }
+  const int upper = int(product.hi >> 63);  // the product's top bit
+  const int shift = upper + 64 - kKeptBits;  // leaves 54 bits, the rounding bit last
+  uint64_t m = product.hi >> shift;
+  // The exponent field: that of 10^-k, plus where the product's top bit
+  // stands, plus the bias. w >= 1 and w / 10^k >= 10^-18 keep it far from
+  // both ends of the range.
+  const int exponent = ((-int(k) * kLog2Of10Times65536) >> kLog2Of10Shift) + 63 + upper - lz +
+                       kExponentBias;
+  if (product.lo <= 1 && k <= 4 && (m & 3) == 1 && (m << shift) == product.hi)
+    m &= ~uint64_t(1);  // a tie, and the even one is below
+  m = (m + (m & 1)) >> 1;
+  int e = exponent;
+  if (m >= uint64_t(2) << kFractionBits) {  // rounded up to the next power of two
+    m >>= 1;
+    ++e;
+  }
+  return (m & ((uint64_t(1) << kFractionBits) - 1)) | (uint64_t(e) << kFractionBits);
+}
+
+// Powers of ten up to 10^18, each exact in a double.
+constexpr double kPow10[kMostDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The largest integer up to which every integer is exact in a double: 2^53.
+constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
 
 // The form that nearly every coordinate of a drawing takes: blanks, an
-// optional minus, up to 15 digits with or without one point, and then a
-// character that cannot continue the number. Up to 15 digits the digits
-// make an integer below 2^53, exact in a double as is the power of ten, so
-// the value is one correctly rounded division: what strtod gives. Returns
-// nullptr for every other text, without storing, so that the general
-// reader reads that one from the start.
+// optional minus, up to 19 digits with or without one point, and then a
+// character that cannot continue the number. Returns nullptr for every
+// other text, without storing, so that the general reader reads that one
+// from the start.
+//
+// The digits make an integer m, the decimals k; the value is m / 10^k
+// rounded once, as strtod rounds it. Where m is at most 2^53, m and 10^k
+// are exact in a double and one division rounds correctly (Clinger's fast
+// path), where the build rounds every operation to double; it is the
+// shorter road, and it takes most coordinates of a drawing. Copies that
+// were moved or scaled have 16 or 17 digits, often more than 2^53: those
+// take the Eisel-Lemire method.
 const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';
@@ -197,22 +300,29 @@ const char* plain_decimal(const char* s, double* out) {
   do {
     mantissa = mantissa * 10 + d;
   } while ((d = digit_value(*++p)) <= 9);
-  const char* point_end = p;  // end of the decimals, or of the integer part
+  unsigned digits = unsigned(p - first);
+  unsigned decimals = 0;
   if (*p == '.') {
-    point_end = ++p;
+    const char* const point = p++;
     while ((d = digit_value(*p)) <= 9) {
       mantissa = mantissa * 10 + d;
       ++p;
     }
+    decimals = unsigned(p - point - 1);
+    digits += decimals;
   } else if (is_letter(*p, 'x')) {
     return nullptr;  // perhaps a "0x" prefix: the general reader tells
   }
-  if (is_letter(*p, 'e') || p - first > 15) return nullptr;
-  const double v = double(int64_t(mantissa)) / kPow10[p - point_end];
-  *out = neg ? -v : v;
+  if (is_letter(*p, 'e') || digits > kDigitsIn64Bits) return nullptr;
+  if (FLT_EVAL_METHOD == 0 && mantissa <= kExactIntegerMax) {
+    const double v = double(int64_t(mantissa)) / kPow10[decimals];
+    *out = neg ? -v : v;
+  } else {
+    const uint64_t bits = nearest_double_bits(mantissa, decimals) | uint64_t(neg) << 63;
+    std::memcpy(out, &bits, sizeof *out);
+  }
   return p;
 }
-#endif
 
 // The general "%lf" reader, for every form that plain_decimal hands over:
 // collects the text as glibc does and converts it with from_chars.
@@ -274,9 +384,7 @@ const char* general_real(const char* s, double* out) {
 }
 
 const char* read_real(const char* s, double* out) {
-#if FLT_EVAL_METHOD == 0
   if (const char* end = plain_decimal(s, out)) return end;
-#endif
   return general_real(s, out);
 }
 
@@ -298,13 +406,13 @@ const char* dec(const char* s, int* out) {
   return end;
 }
 
-int four_reals(const char* s, double v[4]) {
-  int k = 0;
-  while (k < 4 && s) {
+int reals(const char* s, double* v, int count, const char** ends) {
+  for (int k = 0; k < count; ++k) {
     s = read_real(s, &v[k]);
-    if (s) ++k;
+    if (!s) return k;
+    if (ends) ends[k] = s;
   }
-  return k;
+  return count;
 }
 
 }  // namespace scan

@@ -4,6 +4,15 @@
 // C library on Linux (glibc) reads it with the named conversion, so that
 // every build of the program reads every record alike: white space
 // skipped first, then the longest form that the conversion accepts.
+//
+// "%lf" has a short road for the form that coordinates take: blanks, an
+// optional minus, up to 19 digits with or without one point. The digits
+// are read once into a 64-bit integer m, with k decimals, and the value is
+// m / 10^k rounded once to nearest, ties to even, as strtod rounds: one
+// division of two doubles where m is at most 2^53 and so exact (Clinger's
+// fast path), the Eisel-Lemire method where it is larger (m times a 128-bit
+// 5^-k, the method inside std::from_chars). Every other form is collected
+// as glibc collects it and converted by std::from_chars.
 #pragma once
 
 namespace scan {
@@ -15,8 +24,11 @@ const char* real(const char* s, double* out);
 const char* hex(const char* s, int* out);
 // "%d": decimal, stored as the C library stores it in an int.
 const char* dec(const char* s, int* out);
-// "%lf %lf %lf %lf": fills v[0] to v[3] in order, stopping at the first
-// number that cannot be read; returns how many were filled.
-int four_reals(const char* s, double v[4]);
+// "%lf %lf ...": fills v[0] to v[count - 1] in order, stopping at the
+// first number that cannot be read; returns how many were filled. Where
+// `ends` is given, ends[k] is the text after number k, for each filled.
+int reals(const char* s, double* v, int count, const char** ends = nullptr);
+// "%lf %lf %lf %lf": reals(s, v, 4).
+inline int four_reals(const char* s, double v[4]) { return reals(s, v, 4); }
 
 }  // namespace scan

@@ -110,15 +110,28 @@ const char* const kRealTokens[] = {
     "1234.5678901234567", "-0.5", "100", "  12.5  ", "12,5", "1_000", "١",
     "\xef\xbc\x91", "-\xef", "+-1", "-+1", "--1", "1-", "5e0000000000000001",
     "1p3", "0.0e+0", "-0e-0",
-    // Plain decimals of 15 digits and just past: up to 15 the value is one
-    // division, past it the general reader must take over ("96.48061069091819"
-    // and "-943.4605637441591", of 16 digits, come out wrong in one division).
+    // Plain decimals around the edges of their roads: digits making 2^53
+    // and just past it, where one division stops being exact
+    // ("96.48061069091819" and "-943.4605637441591" come out wrong in one);
+    // 19 digits, the most that make a 64-bit integer, and 20; values half
+    // way between two doubles, which round to the even one; values just
+    // below a power of two, which round up to it.
     "123456789012345", "-123456789012345", "1234567890123456",
     "12345678.9012345", "12345678.90123456", "0.12345678901234",
     "0.123456789012345", "900719925474099.3", "0.9007199254740993",
     "9007199254740993.", "000000000000001.5", "0000000000000001.5",
-    "96.48061069091819", "-943.4605637441591", "1.x", "1.5p3", "-0x1", "5x",
-    "12e", "-12.5E1", "1.5\xff", "-1.5-2",
+    "96.48061069091819", "-943.4605637441591", "9007199254740992",
+    "9007199254740994", "9007199254740995", "900719925474099.2",
+    "900719925474099.25", "0.9007199254740992", "0.9007199254740991",
+    "9999999999999999999", "999999999.9999999999", "-1844674407370955161",
+    "1.000000000000000000", "18446744073709551615", "1.8446744073709551615",
+    "0000000000000000001", "00000000000000000001", "0.000000000000000001",
+    "4503599627370496.5", "4503599627370497.5", "-4503599627370496.5",
+    "2251799813685248.25", "2251799813685248.75", "1125899906842624.125",
+    "9007199254740993.0", "900719925474099.35", "1.7976931348623157",
+    "19520.740428805624", "6387.231353555588", "1.99999999999999999",
+    "0.999999999999999999", "7.99999999999999999", "1023.99999999999999", "1.x", "1.5p3", "-0x1", "5x",
+    "12e", "-12.5E1", "1.5\xff", "-1.5-2", "1234567890123456789e", "12345678901234567.x",
 };
 
 TEST(ScanReal, ReadsEachEdgeFormAsTheCLibrary) {
@@ -172,6 +185,53 @@ TEST(ScanReal, ReadsPrintedDoublesAsTheCLibrary) {
       expect_real_as_glibc(s + "5");
       expect_real_as_glibc(s + "5000000000000000000001");
     }
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Plain decimals of every length up to 21 digits, the point anywhere or
+// nowhere, now and then leading zeros or a minus, as copies that were
+// moved or scaled give them.
+TEST(ScanReal, ReadsPlainDecimalsAsTheCLibrary) {
+  std::mt19937_64 rng(1848);
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + int(rng() % 21);
+    std::string t = rng() % 8 == 0 ? "-" : "";
+    const int zeros = rng() % 6 == 0 ? int(rng() % 4) : 0;
+    for (int k = 0; k < digits; ++k) t += char('0' + (k < zeros ? 0 : rng() % 10));
+    if (rng() % 5 != 0) t.insert(t.size() - std::size_t(rng() % std::size_t(digits)), ".");
+    expect_real_as_glibc(t);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Plain decimals of 16 to 19 digits, whose integer is mostly beyond 2^53,
+// and the decimal texts of values half way between two neighbouring
+// doubles from 2^50 to 2^53 (17 to 19 digits), which must round to the
+// even one.
+TEST(ScanReal, ReadsLongDecimalsAndTiesAsTheCLibrary) {
+  std::mt19937_64 rng(2053);
+  for (int i = 0; i < 600000; ++i) {
+    const int digits = 16 + int(rng() % 4);
+    std::string t;
+    for (int k = 0; k < digits; ++k) t += char('0' + (k == 0 ? 1 + rng() % 9 : rng() % 10));
+    t.insert(t.size() - std::size_t(rng() % std::size_t(digits)), ".");
+    expect_real_as_glibc(t);
+    if (HasFatalFailure()) return;
+  }
+  for (int i = 0; i < 100000; ++i) {
+    // From 2^(53 - k) to 2^(54 - k) the doubles lie 2^(1 - k) apart, and
+    // the ties between them are the odd multiples of 2^-k: m / 2^k for an
+    // odd m of 54 bits, written with k decimals (k = 1, 2, 3).
+    const int point = 1 + int(rng() % 3);
+    const uint64_t m = ((uint64_t(1) << 52) | (rng() >> 12)) * 2 + 1;
+    const uint64_t whole = m >> point;
+    uint64_t fraction = m & ((uint64_t(1) << point) - 1);
+    for (int k = 0; k < point; ++k) fraction *= 5;
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu.%0*llu", static_cast<unsigned long long>(whole), point,
+                  static_cast<unsigned long long>(fraction));
+    expect_real_as_glibc(text);
     if (HasFatalFailure()) return;
   }
 }

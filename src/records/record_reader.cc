@@ -1,5 +1,9 @@
 #include "records/record_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "base/chars.h"
 #include "base/console.h"
 #include "base/texts.h"
 #include "records/number_scan.h"
@@ -19,6 +23,30 @@ constexpr TwoByteCode kTwoByteCodes[] = {
     {'l', 'y', Code::ly}, {'l', 't', Code::lt}, {'l', 'c', Code::lc},
 };
 
+// Whether the n bytes at a and at b are equal, compared eight at a time.
+// The first word that differs ends it, so that where a's text ends sooner
+// (its NUL, which b has not) it is read up to 7 bytes past its end, which
+// a piece in the reader's buffer allows (text::Reader::kReadPast).
+static_assert(text::Reader::kReadPast >= 8, "a piece is compared in words");
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  std::uint64_t x, y;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) return false;
+  }
+  if (k == n) return true;
+  std::memcpy(&x, a + k, 8);
+  std::memcpy(&y, b + k, 8);
+  const unsigned bits = unsigned(8 * (n - k));  // of the first bytes, 8 to 56
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return ((x ^ y) >> (64 - bits)) == 0;
+#else
+  return ((x ^ y) << (64 - bits)) == 0;
+#endif
+}
+
 // A record's code. The piece has a NUL after it, so a record of one byte
 // has a second one to compare.
 Code code_of(const char* rec) {
@@ -31,8 +59,9 @@ Code code_of(const char* rec) {
 
 }  // namespace
 
-RecordReader::RecordReader(Chain& chain, Output& out, const Options& options)
-    : chain_(chain),
+RecordReader::RecordReader(text::Reader& file, Chain& chain, Output& out, const Options& options)
+    : file_(file),
+      chain_(chain),
       out_(out),
       trace_(options.traces()),
       holds_back_(options.joining() != Joining::file_order) {}
@@ -174,9 +203,35 @@ void RecordReader::update_polyline_block(Code code) {
   }
 }
 
+// A text gives the same numbers wherever it stands, as long as what
+// follows it ends the last one alike, as a blank ends any number. So where
+// a record starts with the text of the last two numbers of the segment
+// record before, followed by a blank, its first two numbers are those two
+// and its last two are read after that text.
 void RecordReader::read_segment(const char* text) {
   double v[4] = {last_read_.start.x, last_read_.start.y, last_read_.end.x, last_read_.end.y};
-  scan::four_reals(text, v);
+  const char* ends[4];
+  const char* start = text;
+  while (*start == ' ') ++start;
+  int read;
+  if (tail_.len != 0 && same_bytes(start, tail_.text, tail_.len) && start[tail_.len] == ' ') {
+    v[0] = last_read_.end.x;
+    v[1] = last_read_.end.y;
+    ends[1] = start + tail_.len;
+    read = 2 + scan::reals(ends[1], v + 2, 2, ends + 2);
+  } else {
+    read = scan::reals(text, v, 4, ends);
+  }
+  tail_.len = 0;
+  if (read == 4) {
+    const char* from = ends[1];
+    while (*from == ' ') ++from;
+    const std::size_t len = std::size_t(ends[3] - from);
+    if (len <= Tail::kRoom) {
+      chars::copy_bytes(tail_.text, from, len);
+      tail_.len = unsigned(len);
+    }
+  }
   last_read_ = Segment{{v[0], v[1]}, {v[2], v[3]}};
   if (same_point(last_read_.start, last_read_.end)) return;  // zero length: dropped
   // The attributes are written ahead of the chain's first segment, which

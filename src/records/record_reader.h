@@ -36,7 +36,9 @@ class RecordReader {
   // depend on both roles, so they share the one value.
   static constexpr int kNotCaptured = kNeverSet;
 
-  RecordReader(Chain& chain, Output& out, const Options& options);
+  // Reads through `file`, which the run's counting copy read through
+  // before: one buffer serves both.
+  RecordReader(text::Reader& file, Chain& chain, Output& out, const Options& options);
 
   bool open(const char* name);
   // The pass: reads and dispatches every record to the end of the file;
@@ -78,7 +80,7 @@ class RecordReader {
   void read_segment(const char* text);
   static void read_attribute(int& current, int& initial, bool hexadecimal, const char* text);
 
-  text::Reader file_;
+  text::Reader& file_;
   Chain& chain_;
   Output& out_;
   const bool trace_;
@@ -98,4 +100,13 @@ class RecordReader {
   // The segment record just read: a number that cannot be read keeps the
   // value of the record before (0 before the first).
   Segment last_read_{};
+  // The text of its last two numbers, where it is no longer than the room
+  // kept for it: a chain's records mostly start with that text, and then
+  // their first two numbers are the two read from it.
+  struct Tail {
+    static constexpr unsigned kRoom = 64;
+    unsigned len = 0;  // 0: none
+    char text[kRoom];
+  };
+  Tail tail_;
 };

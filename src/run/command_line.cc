@@ -60,11 +60,11 @@ constexpr Letter kLetters[26] = {
 // The sign and the last digit decide, so a number of any length has its
 // own remainder, not that of a number wrapped to the range of an int.
 MarkerMode marker_mode(const char* s) {
-  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  while (chars::is_space(*s)) ++s;
   const bool negative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
-  int last = 0;
-  while (*s >= '0' && *s <= '9') last = *s++ - '0';
+  unsigned last = 0;
+  for (unsigned d; (d = chars::digit_value(*s)) <= 9; ++s) last = d;
   if (last % 2 == 0) return MarkerMode::off;
   return negative ? MarkerMode::negative : MarkerMode::on;
 }
@@ -103,7 +103,8 @@ void read_option(Options& options, const char* arg) {
     case Kind::test_level:
       // Only the value's first character counts: a digit 1 to 6, or 0.
       options.test_level = 0;
-      if (*value >= '1' && *value <= '6') options.test_level = *value - '0';
+      if (const unsigned digit = chars::digit_value(*value); digit >= 1 && digit <= 6)
+        options.test_level = int(digit);
       break;
     case Kind::route:
       options.route = true;

@@ -69,23 +69,20 @@ struct Count {
 
 // Copies the exchange file into the work file, counting its lines: the
 // copy proves that both can be opened, and the count is held against the
-// line limit.
-Count counting_copy(const char* exchange) {
-  // The copy's buffers live in static storage: on the stack they would
-  // lie below those of the pass and add to the run's peak memory.
-  static text::Reader in;
-  static text::Writer out;
+// line limit. The copy reads through `in` and writes through `out`, the
+// reader and the work file that the pass uses next.
+Count counting_copy(const char* exchange, text::Reader& in, Output& out) {
   if (!text::open(in, exchange)) {
     cannot_open(kExchangeFile);
     return {kExitCopyFailed, 0, false};
   }
-  if (!text::open(out, kWorkFile)) {
+  if (!out.create(kWorkFile)) {
     cannot_open(kWorkFile);
     text::close(in);
     return {kExitCopyFailed, 0, false};
   }
-  const text::CopyCount copy = text::copy_counting(in, out, long(kLineLimit));
-  const bool written = text::close(out, false);
+  const text::CopyCount copy = out.copy(in, long(kLineLimit));
+  const bool written = out.close(false);
   text::close(in);
   if (copy.read_failed) {
     cannot_read(kExchangeFile);
@@ -142,34 +139,28 @@ int write_back(Output& out, const Options& options, const char* exchange) {
 // after the chain's first segment follow the chain: the file is read a
 // second time for them. Gives the exit status of a failure that has been
 // reported (the work file is closed then), or kExitOk.
-int join(Chain& chain, Output& out, const Options& options, const char* exchange,
-         Attributes* initial) {
-  RecordReader reader(chain, out, options);
-  bool read = reader.open(exchange);
-  if (read) {
-    read = reader.read_all();
-    reader.close();
-    if (!read) {
-      cannot_read(kExchangeFile);
-      out.close(false);
-      return kExitFailed;
-    }
-    chain.finish();
-    if (reader.holds_back()) read = reader.open(exchange);
-  }
-  if (!read) {
+int join(Chain& chain, text::Reader& file, Output& out, const Options& options,
+         const char* exchange, Attributes* initial) {
+  RecordReader reader(file, chain, out, options);
+  if (!reader.open(exchange)) {
     cannot_open(kExchangeFile);
     out.close(false);
     return kExitFailed;
   }
-  if (reader.holds_back()) {
-    read = reader.write_held_back();
-    reader.close();
-    if (!read) {
-      cannot_read(kExchangeFile);
-      out.close(false);
-      return kExitFailed;
+  bool read = reader.read_all();
+  reader.close();
+  if (read) {
+    chain.finish();
+    // A second reading that cannot even open the file fails as a read.
+    if (reader.holds_back()) {
+      read = reader.open(exchange) && reader.write_held_back();
+      reader.close();
     }
+  }
+  if (!read) {
+    cannot_read(kExchangeFile);
+    out.close(false);
+    return kExitFailed;
   }
   *initial = reader.initial_attributes();
   return kExitOk;
@@ -178,30 +169,20 @@ int join(Chain& chain, Output& out, const Options& options, const char* exchange
 // Joins the segments as the options ask: by route, in the order of the
 // file with a tolerance (both with the routing memory), or in the order of
 // the file as they are.
-int join_as_asked(Output& out, const Options& options, const char* exchange,
-                  Attributes* initial) {
+int join(text::Reader& file, Output& out, const Options& options, const char* exchange,
+         Attributes* initial) {
+  const ArenaScope routing_memory(routing_arena());
   if (options.joining() != Joining::file_order) {
     RouteChain chain(out, options, routing_arena());
-    return join(chain, out, options, exchange, initial);
+    return join(chain, file, out, options, exchange, initial);
   }
   if (options.tolerance > 0) {
     PointGroups points(routing_arena(), 2 * int(kLineLimit), options.tolerance);
     FileOrderChain chain(out, options, &points);
-    return join(chain, out, options, exchange, initial);
+    return join(chain, file, out, options, exchange, initial);
   }
   FileOrderChain chain(out, options);
-  return join(chain, out, options, exchange, initial);
-}
-
-// The routing memory taken for the chain is given back once the chain is
-// done, so that every run in a process (the fuzz target runs thousands)
-// has all of it.
-int join(Output& out, const Options& options, const char* exchange, Attributes* initial) {
-  Arena& arena = routing_arena();
-  const std::size_t mark = arena.mark();
-  const int status = join_as_asked(out, options, exchange, initial);
-  arena.release(mark);
-  return status;
+  return join(chain, file, out, options, exchange, initial);
 }
 
 }  // namespace
@@ -216,11 +197,14 @@ int run_main(int argc, char** argv) {
   char exchange[names::kNameMax];
   name_exchange_file(exchange);
 
-  const Count count = counting_copy(exchange);
+  // One buffer for the exchange file and one for the work file serve the
+  // counting copy and the pass.
+  text::Reader exchange_file;
+  Output out;
+  const Count count = counting_copy(exchange, exchange_file, out);
   if (count.status != kExitOk) return count.status;
   if (options.traces()) console::out(console::Line(texts::kTraceCopied).text(kWorkFile).done());
 
-  Output out;
   if (!out.open(kWorkFile)) {
     cannot_open(kWorkFile);
     return kExitFailed;
@@ -228,7 +212,7 @@ int run_main(int argc, char** argv) {
   if (count.over_limit) return refuse(out);
 
   Attributes initial;
-  const int joined = join(out, options, exchange, &initial);
+  const int joined = join(exchange_file, out, options, exchange, &initial);
   if (joined != kExitOk) return joined;
 
   end_records(out, options, count.pieces, initial);

@@ -42,6 +42,11 @@ def scenarios():
         ("level 1 comment lines", small, EXCHANGE, ["-t1"], 1),
         ("level 2 trace", small, EXCHANGE, ["/t2"], 2),
         ("level 4 with an illegal option", large, EXCHANGE, ["/t4", "/x"], 4),
+        # Joined by route, the exchange file is read a second time, for the
+        # records that follow the chain.
+        ("joined by route, level 0", large, EXCHANGE, ["/r"], 0),
+        ("touching only, closed, with a tolerance, level 1", small, EXCHANGE,
+         ["/j", "/k", "/f0.5", "/t1"], 1),
         ("lone CRs across the read buffers, level 0", lone_crs, EXCHANGE, [], 0),
         ("empty exchange file, level 0", b"", EXCHANGE, [], 0),
         ("over the line limit", b"ci 0 0 1\r\n" * 50001, EXCHANGE, [], 0),

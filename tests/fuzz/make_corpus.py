@@ -39,7 +39,8 @@ def from_cases(folder):
 
 def built_in():
     rng = random.Random(7)
-    for lines, args in ((20, []), (60, ["/m1"]), (40, ["-t1"]), (30, ["/t2"]), (30, ["/t3", "/x"])):
+    for lines, args in ((20, []), (60, ["/m1"]), (40, ["-t1"]), (30, ["/t2"]), (30, ["/t3", "/x"]),
+                        (40, ["/r"]), (40, ["/j", "/m1"]), (30, ["/r", "/k", "/f0.5"])):
         data = generate.drawing(rng, lines, odd=True)
         yield fuzz_input(data, args)
         for fault in (1, 4, 9, 14):

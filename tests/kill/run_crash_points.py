@@ -4,8 +4,8 @@ whole result.
 
 Where the random kills of run_kills.py may miss a short moment, this test
 visits each one: strace delivers SIGKILL as the run enters the n-th call of
-a given kind (open, read, write, fsync, close, rename, unlink), for every n
-and every kind that the run makes. A kill on entry means the call itself
+a given kind (open, read, write, ftruncate, fsync, close, rename, unlink),
+for every n and every kind that the run makes. A kill on entry means the call itself
 never happens, so together these are the states after each call.
 
   python3 -m tests.kill.run_crash_points --program build/segchain
@@ -28,8 +28,8 @@ import tempfile
 from tests.support import ci, generate, invariant, scratch
 from tests.support.names import EXCHANGE
 
-CALLS = ("openat", "read", "write", "fsync", "close", "rename", "renameat", "renameat2",
-         "unlink", "unlinkat")
+CALLS = ("openat", "read", "write", "ftruncate", "fsync", "close", "rename", "renameat",
+         "renameat2", "unlink", "unlinkat")
 
 
 def strace_run(strace, program, folder, files, args, trace, inject=None, log=os.devnull):
@@ -61,6 +61,7 @@ def main():
         ("level 0", generate.drawing(rng, 300, odd=True), [], 0),
         ("several buffers, level 0", generate.drawing(rng, 6000, odd=True), ["/m1"], 0),
         ("level 1", generate.drawing(rng, 300, odd=True), ["-t1"], 1),
+        ("joined by route, level 0", generate.drawing(rng, 300, odd=True), ["/r"], 0),
     ]
     passed = failed = points = 0
     with tempfile.TemporaryDirectory(prefix="segchain-crash-") as tmp:

@@ -44,44 +44,15 @@ from tests.support import generate, options, records, route, scratch
 from tests.support.names import EXCHANGE
 
 MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j"], ["/j", "/m1"], ["/j", "/k"],
-         ["/r", "/f0.3"], ["/j", "/f0.3"], ["/r", "/k", "/f0.3"]]
+         ["/r", "/f0.3"], ["/j", "/f0.3"], ["/r", "/k", "/f0.3"], ["/f0.3"], ["/k", "/f0.3"]]
 
 
 # --- Selections ---------------------------------------------------------------
 
-def elements(recs):
-    """The records in elements that keep together when the selection is
-    reordered: a "pl" record with the segments of its block, and each other
-    record alone."""
-    out = []
-    in_block = False
-    for r in recs:
-        if r.startswith("pl"):
-            out.append([r])
-            in_block = True
-        elif r.startswith(" ") and in_block:
-            out[-1].append(r)
-        else:
-            in_block = in_block and not (r.startswith("#") or r[:2] in ("lg", "ly", "lt", "lc"))
-            out.append([r])
-    return out
-
-
 def orders(rng, recs, count=3):
     """The selection as given and in `count - 1` other orders of its
-    elements; a block ends where the next element begins."""
-    els = elements(recs)
-    out = [recs]
-    for _ in range(count - 1):
-        shuffled = list(els)
-        rng.shuffle(shuffled)
-        flat = []
-        for e in shuffled:
-            flat += e
-            if e[0].startswith("pl"):
-                flat.append("#")
-        out.append(flat)
-    return out
+    elements."""
+    return [recs] + [generate.reordered(rng, recs) for _ in range(count - 1)]
 
 
 def noisy(rng, recs):
@@ -153,7 +124,45 @@ def kept_keys(segment):
     return keys(["%r" % v for v in segment])
 
 
+def ends_within_tolerance(data, out, d):
+    """Whether every end written lies within the tolerance of an end read
+    (ends of bridges are ends of segments too)."""
+    read = [r.segment for r in records.read_records(data) if r.kind == records.SEGMENT]
+
+    def near(px, py):
+        return any(math.isfinite(s[i]) and math.isfinite(s[i + 1])
+                   and math.hypot(s[i] - px, s[i + 1] - py) <= d * (1 + 1e-9)
+                   for s in read for i in (0, 2))
+    return all(near(r.segment[0], r.segment[1]) and near(r.segment[2], r.segment[3])
+               for r in out if all(math.isfinite(v) for v in r.segment))
+
+
+def check_file_order(data, args, result):
+    """In the order of the file with a tolerance: connected as numbers, no
+    record of zero length as numbers, no end moved by more than the
+    tolerance, and with /k closed."""
+    problems = []
+    out = records.segment_records(result)
+
+    # Points are the same where they are written alike (a coordinate that
+    # is not a number is written alike too).
+    def same(p, q):
+        return (text_of(p[0]), text_of(p[1])) == (text_of(q[0]), text_of(q[1]))
+    for k in range(1, len(out)):
+        if not same(out[k].segment[:2], out[k - 1].segment[2:]):
+            problems.append("record %d does not start where record %d ends" % (k + 1, k))
+    if any(r.segment[:2] == r.segment[2:] for r in out):
+        problems.append("a record of zero length")
+    if options.closes_chains(args) and out and not same(out[0].segment[:2], out[-1].segment[2:]):
+        problems.append("with /k the chain does not end where it began")
+    if not ends_within_tolerance(data, out, options.tolerance(args)):
+        problems.append("an end written further than the tolerance from every end read")
+    return problems
+
+
 def check(data, args, result):
+    if not options.joins_by_route(args):
+        return check_file_order(data, args, result)
     problems = []
     lines = result.decode("latin-1").split("\r\n")[:-1]
     if len(lines) < 5 or lines[-5] != "#":
@@ -243,21 +252,8 @@ def check(data, args, result):
             problems.append("the route starts at its end further from the first segment")
 
     # 5. No end moved by more than the tolerance.
-    if d > 0:
-        read = [r.segment for r in records.read_records(data) if r.kind == records.SEGMENT]
-        for r in out:
-            x1, y1, x2, y2 = r.segment
-            if not all(math.isfinite(v) for v in r.segment):
-                continue
-
-            def near(px, py):
-                return any(math.isfinite(s[i]) and math.hypot(s[i] - px, s[i + 1] - py) <= d * (1 + 1e-9)
-                           for s in read for i in (0, 2))
-            # Ends of bridges are ends of segments too, so every end written
-            # lies within the tolerance of an end read.
-            if not (near(x1, y1) and near(x2, y2)):
-                problems.append("an end written further than the tolerance from every end read")
-                break
+    if d > 0 and not ends_within_tolerance(data, out, d):
+        problems.append("an end written further than the tolerance from every end read")
     return problems
 
 

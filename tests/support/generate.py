@@ -20,6 +20,8 @@ gives the same bytes. One vocabulary of records serves every use:
                   and undefined coordinates: the property test and the
                   host stand-in's test.
   many_segments() a selection of many segments, for the line limit.
+  reordered()     a selection's elements in another order, its polyline
+                  blocks whole.
 """
 
 # --------------------------------------------------------------- shared
@@ -157,12 +159,12 @@ class Drawing:
         ])
 
 
-def drawing(rng, lines, odd=False):
+def drawing(rng, lines, odd=False, kind=Drawing):
     """Bytes of a drawing-like exchange file of exactly `lines` lines, CR LF
     line ends. Plain, no line is longer than 254 bytes; with `odd`, records
     of odd forms stand among them, and every other file has no line end
-    after its last line."""
-    d = Drawing(rng, odd)
+    after its last line. `kind` is Drawing or a class derived from it."""
+    d = kind(rng, odd)
     out = ["hq", "lg0", "ly2", "lc1", "lt1"]
     while len(out) < lines:
         out += d.records()
@@ -370,6 +372,40 @@ def chain_records(rng, most=14, special_rates=SPECIAL_RATES):
             prev = next_segment(rng, prev, special_rate)
             records.append(" " + " ".join(prev))
     return records
+
+
+# --------------------------------------------------------------- other orders
+
+def elements(recs):
+    """The records (text) in the elements that keep together when a
+    selection is put in another order: a "pl" record with the segments of
+    its block, each other record alone."""
+    out = []
+    in_block = False
+    for r in recs:
+        if r.startswith("pl"):
+            out.append([r])
+            in_block = True
+        elif r.startswith(" ") and in_block:
+            out[-1].append(r)
+        else:
+            in_block = in_block and not (r.startswith("#") or r[:2] in ("lg", "ly", "lt", "lc"))
+            out.append([r])
+    return out
+
+
+def reordered(rng, recs):
+    """The selection's elements in an order drawn from rng, as a host
+    writes a selection in the order its elements were made; each block
+    ends where its segments end."""
+    els = elements(recs)
+    rng.shuffle(els)
+    flat = []
+    for e in els:
+        flat += e
+        if e[0].startswith("pl"):
+            flat.append("#")
+    return flat
 
 
 # --------------------------------------------------------------- many segments

@@ -16,8 +16,9 @@ tests/support/names.py reads for this side; a clause changed here is
 changed there.
 """
 
-from tests.support import scratch
-from tests.support.names import EXCHANGE, FAILURE_MESSAGES, REPLACE_FAILED, STATUSES, WORK
+from tests.support import records, scratch
+from tests.support.names import (EXCHANGE, FAILURE_MESSAGES, LINE_LIMIT, REOPEN_EXCHANGE_FAILED,
+                                 REOPEN_WORK_FAILED, REPLACE_FAILED, STATUSES, WORK)
 
 
 def exchange_of(files):
@@ -34,6 +35,13 @@ def exchange_of(files):
 def folded(files):
     """The files by upper-case name."""
     return {name.upper(): data for name, data in files.items()}
+
+
+def counting_copy(host):
+    """The work file after the counting copy: the exchange file's pieces,
+    up to the one past the line limit, each LF written as CR LF."""
+    pieces = [p for line in records.lines_of(host) for p in records.pieces_of(line)]
+    return b"".join(pieces[:LINE_LIMIT + 1]).replace(b"\n", b"\r\n")
 
 
 def result_of(reference, level):
@@ -118,8 +126,14 @@ def check(outcome, host, reference):
         problems.append("failed with an unexpected message %r" % message)
     elif outcome.status not in FAILURE_MESSAGES[message]:
         problems.append("status %d does not go with %r" % (outcome.status, message))
-    if message == REPLACE_FAILED and outcome.files.get(WORK) != result:
+    work = folded(outcome.files).get(WORK)
+    if message == REPLACE_FAILED and work != result:
         problems.append("the replacement failed, but the work file does not hold the result")
+    if outcome.status == 1 and message == REOPEN_WORK_FAILED and work != counting_copy(host):
+        problems.append("the work file could not be opened again, but does not hold the copy")
+    if outcome.status == 1 and message == REOPEN_EXCHANGE_FAILED and work != b"":
+        problems.append("the exchange file could not be opened again, but the work file "
+                        "is not empty")
     return problems
 
 

@@ -41,3 +41,12 @@ STATUSES = {0}.union(*FAILURE_MESSAGES.values())
 # A failure message as the documents quote it, between backticks; any
 # message of that form is found, so that a misspelt one shows too.
 QUOTED_MESSAGE = re.compile(r"`(Cannot (?:open|read|write) file: JWC_TEMP\.(?:TXT|\$\$\$) )`")
+
+# With status 1, the messages of a run that made the counting copy and then
+# could not open the work file again (which then holds the copy), or the
+# exchange file again (the work file is then empty).
+REOPEN_WORK_FAILED = b"Cannot open file: JWC_TEMP.$$$ \n"
+REOPEN_EXCHANGE_FAILED = b"Cannot open file: JWC_TEMP.TXT \n"
+
+# The most lines (record pieces) an exchange file may have.
+LINE_LIMIT = 50000

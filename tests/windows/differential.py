@@ -47,6 +47,7 @@ OPTIONS = [
     "/m99999999999", "/x", "-", "/", "--t3", "/s", "/su", "/u9", "/a1", "/Z", "/f",
     "/1", "/ ", "/w", "/pqr", "plain", "1", "-T2", "/m2147483649", "/m-2147483649",
     "/m-99999999999999999999999", "/m 12345678901234567890123",
+    "/r", "/R", "/k", "/j", "-J", "/f0.5", "/f1e-9", "/f", "/f-1", "/fx", "/f2.5",
 ]
 
 
@@ -90,6 +91,19 @@ def make_case(number: int, seed: int) -> Case:
     return case
 
 
+# The routing modes on drawing-like selections: many pieces, so that the
+# tour's search and its double bridges run, in every build alike.
+ROUTE_ARGS = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j", "/m1"], ["/j", "/k"], ["/r", "/f0.5"],
+              ["/f0.5"], ["/r", "/k", "/f2"]]
+
+
+def route_case(number: int, seed: int) -> Case:
+    r = random.Random(f"{seed}:route:{number}")
+    lines = r.choice([40, 200, 1000, 4000])
+    return Case(number, args=r.choice(ROUTE_ARGS),
+                files={EXCHANGE: generate.drawing(r, lines, odd=r.random() < 0.3)})
+
+
 def special_cases(start: int) -> list[Case]:
     """Selections at the line limit and past it; wildcards matching names
     in any case and order, "[" and folders; marker values beyond an int; a
@@ -98,6 +112,10 @@ def special_cases(start: int) -> list[Case]:
     cases = []
     for lines, touching in [(50000, True), (50001, True), (50000, False)]:
         cases.append(Case(0, files={EXCHANGE: generate.many_segments(lines, touching)}))
+    # The largest routes: as many segments as lines, in one chain or all
+    # apart (more than a search has room for).
+    for touching in (True, False):
+        cases.append(Case(0, args=["/r"], files={EXCHANGE: generate.many_segments(50000, touching)}))
     small = b" 0 0 10 0\r\n 10 10 10 0\r\n"
     names = ["-t3", "-T4", "-sa1", "-SA2", "-Sa3", "-s[ab]9", "-u", "x.txt"]
     wild = Case(0, args=["/t3", "-T?", "-s?*", "-s[ab]*", "-u?", "-q*", "-*", "*.TXT", "-?[*"],
@@ -236,6 +254,8 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--count", type=int, default=300, help="generated selections")
     parser.add_argument("--wildcards", type=int, default=60,
                         help="generated folders with wildcard arguments")
+    parser.add_argument("--routes", type=int, default=40,
+                        help="generated drawing-like selections joined by route")
     parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="cases run at once")
     parser.add_argument("--keep", default="", help="folder for the failing cases")
     opts = parser.parse_args(argv)
@@ -247,6 +267,7 @@ def main(argv: list[str]) -> int:
     cases = [make_case(i, opts.seed) for i in range(opts.count)]
     cases += special_cases(opts.count)
     cases += [wildcard_case(len(cases) + i, opts.seed) for i in range(opts.wildcards)]
+    cases += [route_case(len(cases) + i, opts.seed) for i in range(opts.routes)]
 
     def one(case: Case) -> tuple[Case, list[str]]:
         native = run_in(native_cmd, case, env, scratch.NATIVE_NAMES)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The routes' bridging segments against a long optimisation of the same
+# pieces and against the chain in the order of the file, on the
+# benchmark's files, real drawings (as written and in another order) and
+# 50 000 lines assembled from real drawings. A measurement, not a test.
+#
+#   bash scripts/bench-routes.sh [--record]     open routes (/r), then round
+#                                               trips (/r /k); with --record
+#                                               the figures go into
+#                                               docs/figures.md
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+record_option "$@"
+
+build="${SEGCHAIN_BENCH_BUILD:-build-bench}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSEGCHAIN_BENCH=ON -DSEGCHAIN_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target route_quality >/dev/null
+
+out="$build/routes.md"
+{
+  echo "Open routes (/r):"
+  echo
+  python3 -m bench.routes --program "$build/bench/route_quality"
+  echo
+  echo "Round trips (/r /k):"
+  echo
+  python3 -m bench.routes --program "$build/bench/route_quality" --closed
+} | tee "$out"
+if [ -n "$record" ]; then
+  {
+    echo "Recorded $(date +%Y-%m-%d) by \`bash scripts/bench-routes.sh --record\` (release build,"
+    echo "$(machine)). The long optimisation: 20 double bridges per piece, at least"
+    echo "50 000 and at most 200 000, from three seeds other than the run's, the best of them."
+    echo
+    cat "$out"
+  } | record_figures routes
+fi
