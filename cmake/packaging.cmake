@@ -1,8 +1,9 @@
 # Release archive of the Windows program: segchain-<version>-win64.zip
-# (win32 for the 32-bit build). Unpacked anywhere, it gives at its top level
-# the program ready to copy, the users' guides in English and Japanese, the
-# licence and the list of changes, and the sample selection in sample/ under
-# the name the host gives the exchange file.
+# (win32 for the 32-bit build). Unpacked anywhere, it gives one folder of
+# the archive's name, segchain-<version>-win64, and nothing beside it; in
+# that folder the program ready to copy, the users' guides in English and
+# Japanese, the licence and the list of changes, and the sample selection
+# in sample/ under the name the host gives the exchange file.
 #   cmake --build build-win && (cd build-win && cpack -G ZIP)
 #
 # The text files are made from the repository's sources at build time, with
@@ -49,7 +50,7 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME segchain)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME segchain-${PROJECT_VERSION}-${SEGCHAIN_PACKAGE_ARCH})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # The archive carries the program without its debugging information.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

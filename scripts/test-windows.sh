@@ -114,18 +114,21 @@ start_wine() {
 }
 
 # One Windows program under its loader: the end-to-end suite, both builds
-# on the same generated selections, files held by another program.
+# on the same generated selections, files held by another program, the
+# help in Japanese and in English.
 test_program() {  # prefix build-folder loader label
   local prefix=$1 build=$2 loader=$3 label=$4
   echo "test-windows: the $label program, $build/segchain.exe under $loader"
   WINEPREFIX=$prefix python3 -m tests.e2e.run_cases --program "$root/$build/segchain.exe" \
-    --launcher "$loader" --names utf-8 -j "$jobs" tests/e2e/cases || failed=1
+    --launcher "$loader" --names utf-8 --console-cp932 -j "$jobs" tests/e2e/cases || failed=1
   rm -rf "$build/differential-failures"
   WINEPREFIX=$prefix python3 -m tests.windows.differential --native build-win-native/segchain \
     --windows "$build/segchain.exe" --launcher "$loader" -j "$jobs" \
     --keep "$build/differential-failures" || failed=1
   WINEPREFIX=$prefix python3 -m tests.windows.held_file --build "$build" --launcher "$loader" \
     --label "$label" || failed=1
+  WINEPREFIX=$prefix python3 -m tests.windows.help_language --program "$build/segchain.exe" \
+    --launcher "$loader" || failed=1
 }
 
 # The 64-bit program, with wine64.

@@ -14,27 +14,36 @@ repository's top folder as python3 -m tools.svg.
   tools.svg screenshot PAGE PNG [--size WIDTH,HEIGHT]
       PAGE (an .html or .svg file) rendered to PNG by headless chromium.
 
-What a picture shows.  Every segment record is drawn in the screen colour
-of the line colour current at it (the last "lc" record before it), and the
-panel beside the drawing names the layer, colour and line type of each
-group with its count.  An arrowhead gives a record's direction and a number
-its place among the segment records of the file.  A bridging segment is an
-ordinary line of the result, in its colour, on an orange band, with its
-number in a ringed badge at its middle.  A record that runs along one drawn
-before it (a repeated segment, a bridge that goes back over another) is
-drawn a little beside it, with short jogs to its true ends, so that each
-can be seen.  The chain's start (a green dot) and end (a red square) are
-marked.  The panel also lists the records that are not segments, by kind
-and count: for a selection, what segchain does with them; for a result,
-those that passed through unchanged, those segchain wrote, and those that
-are gone.  The y axis points up, as in the drawing.
+What a picture shows.  Every segment record is drawn straight, between its
+ends, in the screen colour of the line colour current at it (the last "lc"
+record before it); the panel below the drawing names the layer, colour and
+line type of each group with its count, and each of its samples is drawn
+as the records it stands for.  An arrowhead gives a record's direction and
+a number its place among the segment records of the file.  A bridging
+segment is an ordinary line of the result, in its colour, on an orange
+band, with its number in a ringed badge at its middle.  A record that runs
+along one drawn before it (a repeated segment, a bridge that goes back over
+another) is drawn beside it, parallel to its true place and a lane away,
+with short straight jogs to its true ends, so that each can be seen.  A
+segment record of zero length is a diamond.  Circles ("ci" records) are
+drawn as circles, and texts ("tx" and "ch" records) as a cross at their
+place with their words beside it.  The chain's start (a green dot) and end
+(a red square) are marked.  The panel also lists the records that are not
+segments, by kind and count: for a selection, what segchain does with them;
+for a result, those that passed through unchanged, those segchain wrote,
+and those that are gone.  The y axis points up, as in the drawing.
+
+Every picture is PICTURE_W pixels wide and at most MAX_H high, whatever
+the file (the panel says how many of its lines it leaves out), so that two
+of them side by side fit a window of 1200 x 900.
 
 Each segment record is exactly one element of class "segment" or
 "bridge": a <line> between its ends, or a <polyline> from its start to its
 end where it is drawn beside another record.  Arrowheads, bands, markers,
 the scale bar and the panel are paths, circles, rectangles and text, never
-lines.  Segment records with infinite or undefined coordinates cannot be
-placed and are left out (the picture's title says how many).
+lines or polylines.  Segment records with infinite or undefined
+coordinates cannot be placed and are left out (the picture's title says
+how many).
 """
 
 import argparse
@@ -51,6 +60,7 @@ from xml.sax.saxutils import escape
 
 from tests.support import records
 from tools import cli
+from tools.lanes import direction, lanes
 
 NAME = "tools.svg"
 
@@ -64,22 +74,31 @@ END_COLOUR = "#d62728"
 TEXT_COLOUR = "#222222"
 NOTE_COLOUR = "#555555"
 
-DRAW_W = 480        # largest drawing area, pixels
-DRAW_H = 400
-MARGIN = 24         # around the drawing
-HEADER = 40         # the title above the drawing
-SCALE_H = 44        # the scale bar below it
-PANEL_GAP = 20
-PANEL_W = 290
+PICTURE_W = 552     # every picture's width: two side by side fit 1200 pixels
+MAX_H = 760         # and its most height: with the page round them, 900
+MARGIN = 24         # round the drawing
+DRAW_W = PICTURE_W - 2 * MARGIN     # the largest drawing, pixels
+DRAW_H = 300
+HEADER = 52         # the title and the line below it, above the drawing
+SCALE_H = 30        # the scale bar below the drawing
+COLUMN_GAP = 14     # between the panel's two columns
+KEY_COLUMN = 270    # the panel's first column: the samples
 FONT = 13           # every label, number and line of the panel
 HEADING_FONT = 14
-TITLE_FONT = 17
+TITLE_FONT = 16
 CHAR_W = 0.6        # a character's width, in font sizes, for laying out text
+ROW = FONT + 5      # a line of the panel
+SAMPLE_W = 26       # a sample in the panel, and the room it takes
+LABEL_X = 34
 
 LANE = 16           # pixels between a record and one drawn beside it
+JOG = 16            # how far along it a record drawn beside another leaves its end
 BAND_W = 8          # width of the band under a bridging segment
 BADGE_R = 11        # radius of a bridging segment's badge
 NUMBER_OFFSET = 12  # a segment's number from its middle
+ZERO_R = 7          # half the diagonal of a zero-length record's diamond
+MARK_R = 5          # half the arms of a text's cross
+TEXT_MOST = 24      # characters of a text shown in the drawing
 
 
 def line_colour(colour):
@@ -104,36 +123,66 @@ def text_width(text, size=FONT):
     return CHAR_W * size * len(text)
 
 
+def shown_name(name):
+    """A file name as the user has it.  A name given on a command line comes
+    as the system's bytes; where they are not the system's encoding (a name
+    that the host's code page 932 wrote), they are read as code page 932."""
+    try:
+        name.encode("utf-8")
+        return name
+    except UnicodeEncodeError:
+        return os.fsencode(name).decode("cp932", "backslashreplace")
+
+
+def cut(content, most):
+    """content, cut to `most` characters with an ellipsis where it is
+    longer."""
+    return content if len(content) <= most else content[:most - 1] + "\u2026"
+
+
+def cut_start(content, most):
+    """content, cut to its last `most` characters, an ellipsis first."""
+    return content if len(content) <= most else "\u2026" + content[-(most - 1):]
+
+
 class Box:
     """Drawing-unit extent, and scale, shared by the pictures of one
-    comparison."""
+    comparison: the ends of the segments and the extents of the circles
+    and texts.  Every finite point of them maps into the drawing area: the
+    extent is taken in halves, which do not overflow where the coordinates
+    span more than the largest number."""
 
-    def __init__(self, segments):
-        xs = [v for s in segments for v in (s[0], s[2]) if math.isfinite(v)]
-        ys = [v for s in segments for v in (s[1], s[3]) if math.isfinite(v)]
+    def __init__(self, segments, points=()):
+        ends = [(s[0], s[1]) for s in segments] + [(s[2], s[3]) for s in segments] + list(points)
+        xs = [x for x, _ in ends if math.isfinite(x)]
+        ys = [y for _, y in ends if math.isfinite(y)]
         if not xs or not ys:
             xs, ys = [0.0, 1.0], [0.0, 1.0]
         self.x0, self.x1 = min(xs), max(xs)
         self.y0, self.y1 = min(ys), max(ys)
-        w, h = self.x1 - self.x0, self.y1 - self.y0
-        if w == 0 and h == 0:
-            w = h = 1.0
-            self.x0 -= 0.5
-            self.y0 -= 0.5
-            self.x1 += 0.5
-            self.y1 += 0.5
-        self.k = min(k for k in ((DRAW_W / w) if w else None, (DRAW_H / h) if h else None) if k)
-        self.width = max(w * self.k, 160) + 2 * MARGIN          # the drawing's part
-        self.bottom = HEADER + h * self.k + 2 * MARGIN          # where the drawing ends
+        half_w, half_h = self.x1 / 2 - self.x0 / 2, self.y1 / 2 - self.y0 / 2
+        scales = [k for k in ((DRAW_W / 2 / half_w) if half_w else 0.0,
+                              (DRAW_H / 2 / half_h) if half_h else 0.0) if k and math.isfinite(k)]
+        # One point, or an extent too small to scale: a drawing unit is the
+        # drawing's width, and the points lie on one another.
+        self.k = min(scales) if scales else float(DRAW_W)
+        w, h = half_w * (2 * self.k), half_h * (2 * self.k)
+        # The drawing stands in the middle of the picture's width, and of
+        # the drawing area's height where it is a single point.
+        self.left = MARGIN + (DRAW_W - w) / 2
+        self.top = HEADER + MARGIN + (DRAW_H / 2 if not scales else 0.0)
+        self.bottom = HEADER + (h if scales else DRAW_H) + 2 * MARGIN    # where the drawing ends
 
     def point(self, x, y):
-        return ((x - self.x0) * self.k + MARGIN, (self.y1 - y) * self.k + MARGIN + HEADER)
+        return ((x / 2 - self.x0 / 2) * (2 * self.k) + self.left,
+                (self.y1 / 2 - y / 2) * (2 * self.k) + self.top)
 
 
 def nice_length(limit):
     """The largest of 1, 2, 5 times a power of ten not above limit."""
     if limit <= 0:
         return 1.0
+    limit = min(limit, sys.float_info.max)
     power = 10.0 ** math.floor(math.log10(limit))
     for step in (5, 2, 1):
         if step * power <= limit:
@@ -148,12 +197,6 @@ def label_length(length, unit):
 
 # --------------------------------------------------------------- geometry
 
-def direction(p, q):
-    dx, dy = q[0] - p[0], q[1] - p[1]
-    length = math.hypot(dx, dy)
-    return (dx / length, dy / length, length) if length else (0.0, 0.0, 0.0)
-
-
 def canonical_normal(p, q):
     """A normal of the line pq that does not depend on its direction."""
     ux, uy, _ = direction(p, q)
@@ -162,55 +205,9 @@ def canonical_normal(p, q):
     return -uy, ux
 
 
-def runs_along(a, b, tolerance=4.0, least=6.0, angle=math.sin(math.radians(8))):
-    """Pixel segments a and b lie on one another (nearly parallel, within
-    `tolerance` pixels) over more than `least` pixels."""
-    if direction(*a)[2] < direction(*b)[2]:
-        a, b = b, a
-    ux, uy, la = direction(*a)
-    vx, vy, lb = direction(*b)
-    if not la or not lb or abs(ux * vy - uy * vx) > angle:
-        return False
-    (ax, ay), _ = a
-
-    def along(p):
-        return (p[0] - ax) * ux + (p[1] - ay) * uy
-
-    t1, t2 = along(b[0]), along(b[1])
-    lo, hi = max(min(t1, t2), 0.0), min(max(t1, t2), la)
-    if hi - lo <= least:
-        return False
-    for t in (lo, hi):
-        # The point of b at that place along a, and its distance from a.
-        s = (t - t1) / (t2 - t1) if t2 != t1 else 0.0
-        px, py = b[0][0] + (b[1][0] - b[0][0]) * s, b[0][1] + (b[1][1] - b[0][1]) * s
-        if abs((px - ax) * uy - (py - ay) * ux) > tolerance:
-            return False
-    return True
-
-
-def lanes(items):
-    """The lane of each drawn record: 0 on its place, or 1, -1, 2, ... to
-    be drawn beside the earlier records it runs along.  Segments get their
-    lanes first, so that a bridging segment is the one drawn beside."""
-    lane = {}
-    order = sorted(items, key=lambda item: (item.bridge, item.index))
-    for item in order:
-        if item.p == item.q:
-            lane[item.index] = 0
-            continue
-        taken = {lane[other.index] for other in order
-                 if other.index in lane and other.p != other.q
-                 and runs_along((item.p, item.q), (other.p, other.q))}
-        k = 0
-        while k in taken:
-            k = -k if k > 0 else 1 - k          # 0, 1, -1, 2, -2, ...
-        lane[item.index] = k
-    return lane
-
-
 class Drawn:
-    """One segment record as drawn: pixel ends, colour, lane, path."""
+    """One segment record as drawn: pixel ends, colour, lane, the points of
+    its line."""
 
     def __init__(self, index, record, box, bridge):
         self.index = index
@@ -221,53 +218,132 @@ class Drawn:
         self.colour = line_colour(record.attributes.colour)
         self.lane = 0
 
-    def control(self):
-        """The control point of the curve that it is drawn as when it runs
-        beside another record (its lane is not 0): a quadratic curve between
-        its true ends that stands `lane` x LANE pixels off at its middle."""
+    def points(self):
+        """Its true ends, and where it is drawn beside another record (its
+        lane is not 0) the two points between: it leaves its start towards
+        the lane, runs along it parallel to its true place, and comes back
+        to its end, each part straight."""
         if not self.lane:
-            return None
+            return [self.p, self.q]
+        ux, uy, length = direction(self.p, self.q)
         nx, ny = canonical_normal(self.p, self.q)
-        off = 2 * self.lane * LANE
-        return ((self.p[0] + self.q[0]) / 2 + nx * off, (self.p[1] + self.q[1]) / 2 + ny * off)
-
-    def point_at(self, t):
-        c = self.control()
-        if c is None:
-            return (self.p[0] + (self.q[0] - self.p[0]) * t, self.p[1] + (self.q[1] - self.p[1]) * t)
-        a, b = (1 - t) * (1 - t), 2 * t * (1 - t)
-        return tuple(a * self.p[i] + b * c[i] + t * t * self.q[i] for i in (0, 1))
-
-    def tangent_at(self, t):
-        """The unit direction in which it runs at t."""
-        c = self.control()
-        if c is None:
-            return direction(self.p, self.q)[:2]
-        d = [2 * (1 - t) * (c[i] - self.p[i]) + 2 * t * (self.q[i] - c[i]) for i in (0, 1)]
-        length = math.hypot(*d)
-        return (d[0] / length, d[1] / length) if length else (0.0, 0.0)
+        off, jog = self.lane * LANE, min(JOG, length / 4)
+        return [self.p,
+                (self.p[0] + ux * jog + nx * off, self.p[1] + uy * jog + ny * off),
+                (self.q[0] - ux * jog + nx * off, self.q[1] - uy * jog + ny * off),
+                self.q]
 
     def path(self):
-        """Path data from its start to its end."""
-        c = self.control()
-        if c is None:
-            return "M%s %sL%s %s" % (fmt(self.p[0]), fmt(self.p[1]), fmt(self.q[0]), fmt(self.q[1]))
-        return "M%s %sQ%s %s %s %s" % (fmt(self.p[0]), fmt(self.p[1]), fmt(c[0]), fmt(c[1]),
-                                        fmt(self.q[0]), fmt(self.q[1]))
+        """Path data from its start to its end, straight parts only."""
+        return "M" + "L".join("%s %s" % (fmt(x), fmt(y)) for x, y in self.points())
 
     def length(self):
         return direction(self.p, self.q)[2]
 
+    def point_at(self, t):
+        """The point at t (0 to 1) along the part that runs in its
+        direction: its whole line, or the part on its lane."""
+        points = self.points()
+        a, b = points[0], points[-1]
+        if len(points) == 4:
+            a, b = points[1], points[2]
+        return a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+
     def middle(self):
         return self.point_at(0.5)
+
+    def way(self):
+        """The unit direction in which it runs."""
+        return direction(self.p, self.q)[:2]
 
     def side(self):
         """The unit normal on which its number stands."""
         if self.lane:
             nx, ny = canonical_normal(self.p, self.q)
             return (nx, ny) if self.lane > 0 else (-nx, -ny)
-        ux, uy, _ = direction(self.p, self.q)
+        ux, uy = self.way()
         return -uy, ux
+
+
+class Circle:
+    """A circle record, as drawn: pixel centre and radius."""
+    kind = "circle"
+
+    def __init__(self, record, box, centre, radius):
+        self.record = record
+        self.centre = box.point(*centre)
+        self.radius = max(radius * box.k, 1.0)
+        self.colour = line_colour(record.attributes.colour)
+        self.values = centre + (radius,)
+
+
+class Label:
+    """A text record, as drawn: its pixel place and its words."""
+    kind = "text"
+
+    def __init__(self, record, box, place, words):
+        self.record = record
+        self.at = box.point(*place)
+        self.words = words
+        self.colour = line_colour(record.attributes.colour)
+        self.values = place
+
+
+def circle_of(record):
+    """(centre, radius) of a "ci" record: its first three numbers, a
+    finite centre and a finite radius above 0; None otherwise."""
+    numbers = records.scan_numbers(records.pieces_of(record.line)[0][2:], 3)
+    if len(numbers) == 3 and all(math.isfinite(v) for v in numbers) and numbers[2] > 0:
+        return (numbers[0], numbers[1]), numbers[2]
+    return None
+
+
+def label_of(record):
+    """(place, words) of a text record: its first two numbers, and the
+    words in quotes after them (or all that follows, where there are no
+    quotes), read in code page 932 as the host writes them; None where it
+    has no finite place."""
+    first = records.pieces_of(record.line)[0]
+    numbers = records.scan_numbers(first[2:], 2)
+    if len(numbers) != 2 or not all(math.isfinite(v) for v in numbers):
+        return None
+    body = first.rstrip(b"\r\n")
+    quote = body.find(b'"')
+    words = body[quote + 1:].rstrip(b'"') if quote >= 0 else b" ".join(body.split()[3:])
+    return (numbers[0], numbers[1]), words.decode("cp932", "backslashreplace")
+
+
+# The records drawn besides the segments, by code: how each is read.
+DRAWABLE = {"ci": circle_of, "tx": label_of, "ch": label_of}
+
+
+def drawable_extents(file_records):
+    """The points that the drawable records other than segments reach: a
+    circle's box, a text's place."""
+    points = []
+    for record in file_records:
+        read = DRAWABLE.get(record.code) if record.kind == records.COPIED else None
+        found = read(record) if read else None
+        if found is None:
+            continue
+        if read is circle_of:
+            (x, y), r = found
+            points += [(x - r, y - r), (x + r, y + r)]
+        else:
+            points.append(found[0])
+    return points
+
+
+def drawables(file_records, box):
+    """The circles and texts of a file, as drawn."""
+    out = []
+    for record in file_records:
+        read = DRAWABLE.get(record.code) if record.kind == records.COPIED else None
+        found = read(record) if read else None
+        if found is None:
+            continue
+        out.append(Circle(record, box, *found) if read is circle_of else Label(record, box, *found))
+    return out
 
 
 def arrowhead(centre, way, size=10.0):
@@ -281,6 +357,43 @@ def arrowhead(centre, way, size=10.0):
     half = size * 0.5
     return "M%s %sL%s %sL%s %sZ" % (fmt(tx), fmt(ty), fmt(bx - uy * half), fmt(by + ux * half),
                                     fmt(bx + uy * half), fmt(by - ux * half))
+
+
+def diamond(x, y, r=ZERO_R):
+    """Path data of the mark of a zero-length record at (x, y)."""
+    return "M%s %sL%s %sL%s %sL%s %sZ" % (fmt(x), fmt(y - r), fmt(x + r), fmt(y),
+                                          fmt(x), fmt(y + r), fmt(x - r), fmt(y))
+
+
+def cross(x, y, r=MARK_R):
+    """Path data of the mark of a text's place."""
+    return "M%s %sh%sM%s %sv%s" % (fmt(x - r), fmt(y), fmt(2 * r), fmt(x), fmt(y - r), fmt(2 * r))
+
+
+# How each kind of mark is drawn, in the drawing and in the panel alike.
+def zero_mark(x, y, colour, cls="zero", title=""):
+    return ('<path class="%s" d="%s" fill="white" stroke="%s" stroke-width="2">%s</path>'
+            % (cls, diamond(x, y), colour, title))
+
+
+def circle_mark(x, y, r, colour, cls="circle", title=""):
+    return ('<circle class="%s" cx="%s" cy="%s" r="%s" fill="none" stroke="%s" '
+            'stroke-width="1.5">%s</circle>' % (cls, fmt(x), fmt(y), fmt(r), colour, title))
+
+
+def text_mark(x, y, colour, cls="text-mark", title=""):
+    return ('<path class="%s" d="%s" stroke="%s" stroke-width="1.5">%s</path>'
+            % (cls, cross(x, y), colour, title))
+
+
+def band(path_data, cls="band"):
+    return ('<path class="%s" d="%s" stroke="%s" stroke-width="%d" stroke-opacity="0.55" '
+            'stroke-linecap="round" stroke-linejoin="round" fill="none"/>'
+            % (cls, path_data, BRIDGE_MARK, BAND_W))
+
+
+def title_of(content):
+    return "<title>%s</title>" % xml_text(content)
 
 
 def text(x, y, content, size=FONT, cls=None, anchor="start", bold=False, fill=TEXT_COLOUR,
@@ -347,9 +460,9 @@ def written_by_segchain(result_records):
     closing = next((i for i, r in enumerate(result_records) if r.code == "#"), None)
     out = []
     if ahead:
-        out.append(("ahead of the chain", record_texts(ahead)))
+        out.append(("written ahead of the chain", record_texts(ahead)))
     if closing is not None:
-        out.append(("at the end", record_texts(result_records[closing:])))
+        out.append(("written at the end", record_texts(result_records[closing:])))
     return out
 
 
@@ -358,15 +471,15 @@ def panel_groups(role, file_records, selection_records):
     [(label, text)])."""
     if role == "selection":
         groups = [
-            ("copied unchanged", by_kind(file_records, (records.COPIED,)), ""),
-            ("rewritten as hd", by_kind(file_records, (records.REWRITTEN,)), ""),
-            ("absorbed", by_kind(file_records, (records.ABSORBED,)), ""),
-            ("dropped", by_kind(file_records, (records.DROPPED,)), ""),
+            ("copied unchanged", by_kind(file_records, (records.COPIED,))),
+            ("rewritten as hd", by_kind(file_records, (records.REWRITTEN,))),
+            ("absorbed", by_kind(file_records, (records.ABSORBED,))),
+            ("dropped", by_kind(file_records, (records.DROPPED,))),
         ]
         others = sum(1 for r in file_records if r.kind not in (records.SEGMENT, records.ZERO))
         return ("Other records: %d" % others,
                 [("%s (%d)" % (label, sum(c.values())), counts_text(c))
-                 for label, c, _ in groups if c])
+                 for label, c in groups if c])
     if selection_records is None:
         c = Counter(r.code for r in file_records
                     if r.kind not in (records.SEGMENT, records.ZERO))
@@ -374,13 +487,12 @@ def panel_groups(role, file_records, selection_records):
     items = []
     copied = by_kind(selection_records, (records.COPIED,))
     if copied:
-        items.append(("passed through unchanged (%d)" % sum(copied.values()), counts_text(copied)))
+        items.append(("passed through (%d)" % sum(copied.values()), counts_text(copied)))
     rewritten = by_kind(selection_records, (records.REWRITTEN,))
     if rewritten:
         items.append(("rewritten (%d)" % sum(rewritten.values()),
                       counts_text(rewritten) + ", now hd"))
-    for where, texts in written_by_segchain(file_records):
-        items.append(("written by segchain, " + where, texts))
+    items += written_by_segchain(file_records)
     gone = by_kind(selection_records, (records.ABSORBED, records.DROPPED))
     zero = sum(1 for r in selection_records if r.kind == records.ZERO)
     if zero:
@@ -405,87 +517,141 @@ def wrap(content, width, size=FONT):
     return lines
 
 
-def panel(x, role, drawn, skipped, file_records, selection_records, ends):
-    """The panel's SVG parts, and its bottom."""
-    before = None
+class Column:
+    """One column of the panel, as rows: each row a height and what it
+    draws at (x, y), y being its text's baseline."""
+
+    def __init__(self, width):
+        self.width = width
+        self.rows = []
+
+    def add(self, height, draw):
+        self.rows.append((height, draw))
+
+    def gap(self, height):
+        self.add(height, lambda x, y: [])
+
+    def heading(self, content, cls=None):
+        self.add(HEADING_FONT + 9, lambda x, y: [text(x, y + HEADING_FONT, content, HEADING_FONT,
+                                                      bold=True, cls=cls)])
+
+    def lines(self, content, indent=0, fill=TEXT_COLOUR, cls=None):
+        for line in wrap(content, self.width - indent):
+            self.add(ROW, lambda x, y, line=line: [text(x + indent, y + FONT, line, cls=cls,
+                                                        fill=fill)])
+
+    def key(self, sample, label, count=None, cls="key"):
+        """A row with a sample (drawn at the middle of its room), a label
+        and a count at the column's end."""
+        room = self.width - LABEL_X - (36 if count is not None else 0)
+        lines = wrap(label, room)
+        for i, line in enumerate(lines):
+            def draw(x, y, i=i, line=line):
+                out = [text(x + LABEL_X, y + FONT, line, cls=cls)]
+                if i == 0:
+                    out = sample(x + SAMPLE_W / 2, y + FONT - 4) + out
+                    if count is not None:
+                        out.append(text(x + self.width, y + FONT, str(count), anchor="end"))
+                return out
+            self.add(ROW, draw)
+
+    def render(self, x, y, bottom):
+        """The rows that fit above `bottom`, and where they end.  Where not
+        all of them fit, the last line says how many are left out."""
+        out, fits, used = [], 0, 0.0
+        for height, _ in self.rows:
+            if y + used + height > bottom:
+                break
+            used += height
+            fits += 1
+        if fits < len(self.rows):
+            # Room for the line that tells what is left out.
+            while fits and used + ROW > bottom - y:
+                fits -= 1
+                used -= self.rows[fits][0]
+        for height, draw in self.rows[:fits]:
+            out += draw(x, y)
+            y += height
+        left = len(self.rows) - fits
+        if left:
+            out.append(text(x, y + FONT, "\u2026 %d more line%s not shown"
+                            % (left, "" if left == 1 else "s"), cls="more", fill=NOTE_COLOUR))
+            y += ROW
+        return out, y
+
+
+def by_colour(items):
+    """Counts of the items by their screen colour, in order of first
+    appearance."""
+    return Counter(item.colour for item in items)
+
+
+def key_column(role, drawn, skipped, others, selection_records, ends):
+    """The panel's first column: a sample of every kind of mark drawn, each
+    drawn as the marks it stands for, with what it stands for."""
+    column = Column(KEY_COLUMN)
+    column.heading("Segment records: %d" % (len(drawn) + skipped))
+    now = Counter(d.record.attributes for d in drawn)
+    for attributes, n in now.items():
+        colour = line_colour(attributes.colour)
+        column.key(lambda x, y, c=colour: [
+            '<path class="key segment" d="M%s %sh%d" stroke="%s"/>'
+            % (fmt(x - SAMPLE_W / 2), fmt(y), SAMPLE_W, c)], attributes.text(), n)
+    bridges = [d for d in drawn if d.bridge]
+    for colour, n in by_colour(bridges).items():
+        column.key(lambda x, y, c=colour: [
+            band("M%s %sh%d" % (fmt(x - SAMPLE_W / 2), fmt(y), SAMPLE_W), "key band"),
+            '<path class="key bridge" d="M%s %sh%d" stroke="%s"/>'
+            % (fmt(x - SAMPLE_W / 2), fmt(y), SAMPLE_W, c)], "of them bridging segments", n)
     if role == "result" and selection_records is not None:
         # The attributes that the selection's segments carried and the
-        # result's do not: the segments moved from them.
-        now = {d.record.attributes for d in drawn}
+        # result's do not: the segments moved from them.  No sample: none
+        # of the drawing is in those colours.
         before = Counter(r.attributes for r in selection_records
                          if r.kind == records.SEGMENT and r.attributes not in now)
-    out = ['<g class="panel">']
-    y = HEADER + 6
-    step = FONT + 7
-    out.append(text(x, y + HEADING_FONT, "Segment records: %d" % (len(drawn) + skipped),
-                    HEADING_FONT, bold=True))
-    y += HEADING_FONT + 18
-    groups = Counter(d.record.attributes for d in drawn)
-    bridges = [d for d in drawn if d.bridge]
-    count_x = x + PANEL_W - 4
-    for attributes, n in groups.items():
-        colour = line_colour(attributes.colour)
-        out.append('<path class="key" d="M%s %sh26" stroke="%s" stroke-width="3"/>'
-                   % (fmt(x), fmt(y - 4), colour))
-        out.append(text(x + 34, y, attributes.text(), cls="key"))
-        out.append(text(count_x, y, str(n), anchor="end"))
-        y += step
-    if bridges:
-        out.append('<path d="M%s %sh26" stroke="%s" stroke-width="%d" stroke-opacity="0.55"/>'
-                   '<path d="M%s %sh26" stroke="%s" stroke-width="2.5"/>'
-                   % (fmt(x), fmt(y - 4), BRIDGE_MARK, BAND_W, fmt(x), fmt(y - 4),
-                      line_colour(bridges[0].record.attributes.colour)))
-        out.append(text(x + 34, y, "of them bridging segments", cls="key"))
-        out.append(text(count_x, y, str(len(bridges)), anchor="end"))
-        y += step
-    for attributes, n in (before or {}).items():
-        out.append('<path class="key" d="M%s %sh26" stroke="%s" stroke-width="3"/>'
-                   % (fmt(x), fmt(y - 4), line_colour(attributes.colour)))
-        for line in wrap("%d of them came from %s" % (n, attributes.text()), PANEL_W - 70):
-            out.append(text(x + 34, y, line, cls="key before"))
-            y += FONT + 4
-        y += step - FONT - 4
+        for attributes, n in before.items():
+            column.lines("%d of them came from %s" % (n, attributes.text()), indent=LABEL_X,
+                         cls="key before")
     zero = [d for d in drawn if d.p == d.q]
-    if zero:
-        out.append('<circle cx="%s" cy="%s" r="5" fill="none" stroke="%s" stroke-width="2"/>'
-                   % (fmt(x + 13), fmt(y - 4), NOTE_COLOUR))
-        out.append(text(x + 34, y, "of zero length%s" % (", dropped" if role == "selection" else ""),
-                        cls="key"))
-        out.append(text(count_x, y, str(len(zero)), anchor="end"))
-        y += step
+    for colour, n in by_colour(zero).items():
+        column.key(lambda x, y, c=colour: [zero_mark(x, y, c, "key zero")],
+                   "of zero length%s" % (", dropped" if role == "selection" else ""), n)
+    circles = [o for o in others if o.kind == "circle"]
+    for colour, n in by_colour(circles).items():
+        column.key(lambda x, y, c=colour: [circle_mark(x, y, 6, c, "key circle")],
+                   "circles (ci)", n)
+    labels = [o for o in others if o.kind == "text"]
+    for colour, n in by_colour(labels).items():
+        column.key(lambda x, y, c=colour: [text_mark(x, y, c, "key text-mark")],
+                   "texts, at their place", n)
     if ends and drawn:
         (first, _), (last, _) = ends
-        out.append('<circle cx="%s" cy="%s" r="6" fill="%s"/>' % (fmt(x + 13), fmt(y - 4),
-                                                                  START_COLOUR))
-        out.append(text(x + 34, y, first, cls="key"))
-        y += step
-        out.append('<rect x="%s" y="%s" width="11" height="11" fill="%s"/>'
-                   % (fmt(x + 7.5), fmt(y - 9.5), END_COLOUR))
-        out.append(text(x + 34, y, last, cls="key"))
-        y += step
-    for line in wrap("Arrowheads give the direction of each record, numbers its place "
-                     "among the segment records.", PANEL_W):
-        out.append(text(x, y, line, fill=NOTE_COLOUR))
-        y += FONT + 4
+        column.key(lambda x, y: ['<circle class="key start" cx="%s" cy="%s" r="7" fill="%s" '
+                                 'stroke="white" stroke-width="2"/>'
+                                 % (fmt(x), fmt(y), START_COLOUR)], first)
+        column.key(lambda x, y: ['<rect class="key end" x="%s" y="%s" width="12" height="12" '
+                                 'fill="%s" stroke="white" stroke-width="2"/>'
+                                 % (fmt(x - 6), fmt(y - 6), END_COLOUR)], last)
+    column.lines("Arrowheads give the direction of each record, numbers its place among the "
+                 "segment records.", fill=NOTE_COLOUR)
+    return column
+
+
+def others_column(role, file_records, selection_records):
+    """The panel's second column: the records that are not segments."""
+    column = Column(DRAW_W - KEY_COLUMN - COLUMN_GAP)
     heading, items = panel_groups(role, file_records, selection_records)
-    y += 14
-    out.append(text(x, y + HEADING_FONT - 4, heading, HEADING_FONT, bold=True, cls="others"))
-    y += HEADING_FONT + 10
+    column.heading(heading, cls="others")
     for label, content in items:
-        for line in wrap(label, PANEL_W):
-            out.append(text(x, y, line, cls="others"))
-            y += FONT + 4
-        for line in wrap(content, PANEL_W - 12):
-            out.append(text(x + 12, y, line, cls="others", fill=NOTE_COLOUR))
-            y += FONT + 4
-        y += 5
-    out.append("</g>")
-    return out, y
+        column.lines(label, cls="others")
+        column.lines(content, indent=12, fill=NOTE_COLOUR, cls="others")
+        column.gap(5)
+    return column
 
 
 # --------------------------------------------------------------- a picture
 
-def render(file_records, bridges, box, title, unit="mm", numbers=True, role="file",
+def render(file_records, bridges, box, title, subtitle="", unit="mm", numbers=True, role="file",
            selection_records=None):
     """SVG text for the records (records.Record) of one file.  bridges:
     indices among its segment records of the bridging segments.  role:
@@ -495,37 +661,44 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
     drawn = [Drawn(i, r, box, i in bridges) for i, (r, ok) in enumerate(zip(segment_list, finite))
              if ok]
     skipped = len(segment_list) - len(drawn)
-    for d, lane in zip(drawn, (lanes(drawn)[d.index] for d in drawn)):
-        d.lane = lane
-    heading = title
+    lane = lanes(drawn)
+    for d in drawn:
+        d.lane = lane[d.index]
+    others = drawables(file_records, box)
     if skipped:
-        heading += " (%d segment records with infinite or undefined coordinates not drawn)" % skipped
+        subtitle = ("%s; " % subtitle if subtitle else "") + \
+            "%d segment records with infinite or undefined coordinates not drawn" % skipped
 
     # The marks of the first and the last point: (words in the panel, label).
     ends = {"result": (("start of the chain", "start"), ("end of the chain", "end")),
             "file": (("first point", "first"), ("last point", "last"))}.get(role)
-    panel_x = box.width + PANEL_GAP
-    panel_parts, panel_bottom = panel(panel_x, role, drawn, skipped, file_records,
-                                      selection_records, ends)
-    width = max(panel_x + PANEL_W + 12, text_width(heading, TITLE_FONT) + 2 * MARGIN)
-    height = max(box.bottom + SCALE_H, panel_bottom + 12)
-    w, h = fmt(width), fmt(height)
 
-    out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           '<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s" '
-           'font-family="DejaVu Sans, Verdana, Arial, sans-serif">' % (w, h, w, h),
-           '<title>%s</title>' % xml_text(heading),
-           '<style>line,path.segment,path.bridge{stroke-width:2.5;stroke-linecap:round;stroke-linejoin:round;'
-           'fill:none}</style>',
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', None,
+           '<title>%s</title>' % xml_text(title + (": " + subtitle if subtitle else "")),
+           '<style>.segment,.bridge{stroke-width:2.5;stroke-linecap:round;'
+           'stroke-linejoin:round;fill:none}</style>',
            '<rect width="100%" height="100%" fill="white"/>',
-           text(MARGIN, 26, heading, TITLE_FONT, bold=True)]
+           text(MARGIN, 24, cut(title, int(DRAW_W / (CHAR_W * TITLE_FONT))), TITLE_FONT,
+                bold=True, cls="title")]
+    if subtitle:
+        out.append(text(MARGIN, 43, cut(subtitle, int(DRAW_W / (CHAR_W * FONT))), cls="subtitle",
+                        fill=NOTE_COLOUR))
 
-    # Bands under the bridging segments first, so that every line lies on top.
+    # Circles and texts first, then the bands under the bridging segments,
+    # so that every segment lies on top.
+    for o in others:
+        where = "line %d, %s" % (o.record.number, o.record.attributes.text())
+        if o.kind == "circle":
+            out.append(circle_mark(o.centre[0], o.centre[1], o.radius, o.colour, title=title_of(
+                "circle (%s): centre %.12g, %.12g, radius %.12g" % ((where,) + o.values))))
+        else:
+            out.append(text_mark(o.at[0], o.at[1], o.colour, title=title_of(
+                "text (%s) at %.12g, %.12g" % ((where,) + o.values))))
+            out.append(text(o.at[0] + 7, o.at[1] - 6, cut(o.words, TEXT_MOST), cls="text",
+                            fill=o.colour, halo=True))
     for d in drawn:
         if d.bridge:
-            out.append('<path class="band" d="%s" stroke="%s" stroke-width="%d" '
-                       'stroke-opacity="0.55" stroke-linecap="round" fill="none"/>'
-                       % (d.path(), BRIDGE_MARK, BAND_W))
+            out.append(band(d.path()))
     for d in drawn:
         cls = "bridge" if d.bridge else "segment"
         x1, y1, x2, y2 = d.record.segment
@@ -533,30 +706,29 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
             "bridging segment" if d.bridge else "segment record", d.index + 1, d.record.number,
             d.record.attributes.text(), x1, y1, x2, y2)
         if d.lane:
-            out.append('<path class="%s" d="%s" stroke="%s"><title>%s</title></path>'
-                       % (cls, d.path(), d.colour,
-                          escape(tip + "; drawn bowed, beside the record it runs along")))
+            out.append('<polyline class="%s" points="%s" stroke="%s">%s</polyline>'
+                       % (cls, " ".join("%s,%s" % (fmt(x), fmt(y)) for x, y in d.points()),
+                          d.colour, title_of(tip + "; drawn beside the record it runs along")))
         else:
-            out.append('<line class="%s" x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s">'
-                       '<title>%s</title></line>'
+            out.append('<line class="%s" x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s">%s</line>'
                        % (cls, fmt(d.p[0]), fmt(d.p[1]), fmt(d.q[0]), fmt(d.q[1]), d.colour,
-                          escape(tip)))
+                          title_of(tip)))
+        if d.p == d.q:
+            out.append(zero_mark(d.p[0], d.p[1], d.colour))
+            continue
         # A bridging segment's arrowhead stands clear of the badge at its middle.
         at = 0.6
+        run = direction(*d.points()[1:3])[2] if d.lane else d.length()
         if d.bridge and numbers:
-            at = min(0.85, max(0.6, 0.5 + (BADGE_R + 14) / max(d.length(), 1)))
-        size = min(10.0, d.length() * 0.45)
-        head = arrowhead(d.point_at(at), d.tangent_at(at), size) if d.length() else None
+            at = min(0.85, max(0.6, 0.5 + (BADGE_R + 14) / max(run, 1)))
+        head = arrowhead(d.point_at(at), d.way(), min(10.0, d.length() * 0.45))
         if head:
             out.append('<path class="head" d="%s" fill="%s"/>' % (head, d.colour))
-        else:
-            out.append('<circle class="zero" cx="%s" cy="%s" r="6" fill="none" stroke="%s" '
-                       'stroke-width="2"/>' % (fmt(d.p[0]), fmt(d.p[1]), d.colour))
 
-    bounds = (4, HEADER, box.width, box.bottom + SCALE_H - 24)
+    bounds = (4, HEADER, PICTURE_W - 4, box.bottom + SCALE_H - 20)
     if drawn and ends:
         first, last = drawn[0], drawn[-1]
-        ux, uy, _ = direction(first.p, first.q)
+        ux, uy = first.way()
         sx, sy, anchor = place_label(first.p, (-ux, -uy) if ux or uy else (-1, 0),
                                      ends[0][1], bounds)
         out.append('<circle class="start" cx="%s" cy="%s" r="7" fill="%s" stroke="white" '
@@ -564,7 +736,7 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
                    % (fmt(first.p[0]), fmt(first.p[1]), START_COLOUR, ends[0][0]))
         out.append(text(sx, sy, ends[0][1], cls="start", anchor=anchor, bold=True,
                         fill=START_COLOUR, halo=True))
-        ux, uy, _ = direction(last.p, last.q)
+        ux, uy = last.way()
         ex, ey, anchor = place_label(last.q, (ux, uy) if ux or uy else (1, 0), ends[1][1],
                                      bounds)
         out.append('<rect class="end" x="%s" y="%s" width="12" height="12" fill="%s" '
@@ -591,23 +763,51 @@ def render(file_records, bridges, box, title, unit="mm", numbers=True, role="fil
                                 str(d.index + 1), cls="number", anchor="middle", halo=True))
 
     # Scale bar: a round length near a quarter of the drawing's width.
-    length = nice_length((box.width - 2 * MARGIN) / box.k / 4)
+    length = nice_length(DRAW_W / 4 / box.k)
     bar = length * box.k
-    bx, by = MARGIN, box.bottom + 14
+    bx, by = MARGIN, box.bottom + 10
     out.append('<path class="scale" d="M%s %sv-6M%s %sh%sv-6" stroke="%s" stroke-width="1.5" '
                'fill="none"/>' % (fmt(bx), fmt(by), fmt(bx), fmt(by), fmt(bar), TEXT_COLOUR))
     out.append(text(bx + bar + 8, by, label_length(length, unit), cls="scale"))
-    out += panel_parts
+
+    # The panel, below the drawing, in two columns.
+    top = box.bottom + SCALE_H
+    out.append('<g class="panel">')
+    bottom = top
+    for x, column in ((MARGIN, key_column(role, drawn, skipped, others, selection_records, ends)),
+                      (MARGIN + KEY_COLUMN + COLUMN_GAP,
+                       others_column(role, file_records, selection_records))):
+        parts, end = column.render(x, top, MAX_H - 8)
+        out += parts
+        bottom = max(bottom, end)
+    out.append('</g>')
     out.append('</svg>')
+    w, h = fmt(PICTURE_W), fmt(min(MAX_H, bottom + 8))
+    out[1] = ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s" '
+              'font-family="DejaVu Sans, Verdana, Arial, sans-serif">' % (w, h, w, h))
     return "\n".join(out) + "\n"
 
 
-def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, role=None):
+def counts_line(role, file_records, bridges):
+    """The line below a picture's title: its segment records and, for a
+    result, the bridging ones."""
+    n = sum(1 for r in file_records if r.kind in (records.SEGMENT, records.ZERO))
+    line = "%d segment record%s" % (n, "" if n == 1 else "s")
+    if role == "selection":
+        return line + ", in input order"
+    if role == "result":
+        return line + ", in chain order, %d of them bridging" % len(bridges)
+    return line
+
+
+def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, role=None,
+            subtitle=None):
     """SVG text for exchange-file bytes.  With selection (bytes), the
     selection that data is the result of, the bridging segments are told
     apart and the other records listed by what became of them.  role:
     "selection" draws data as a selection; by default a result where a
-    selection is given, else any exchange file."""
+    selection is given, else any exchange file.  subtitle: the line below
+    the title, by default the count of segment records."""
     file_records = records.read_records(data)
     selection_records = None if selection is None else records.read_records(selection)
     if role is None:
@@ -619,31 +819,32 @@ def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, r
             title += " (not a chain of the selection: bridges not told apart)"
         else:
             bridges = found
+    if subtitle is None:
+        subtitle = counts_line(role, file_records, bridges)
     if box is None:
-        box = Box([r.segment for r in file_records if r.segment is not None])
-    return render(file_records, bridges, box, title, unit, numbers, role, selection_records)
+        box = Box([r.segment for r in file_records if r.segment is not None],
+                  drawable_extents(file_records))
+    return render(file_records, bridges, box, title, subtitle, unit, numbers, role,
+                  selection_records)
 
 
 PAGE = """<!DOCTYPE html>
 <html lang="en">
 <head><meta charset="utf-8"><title>segchain: {name}</title>
 <style>
-body{{font-family:"DejaVu Sans",Verdana,Arial,sans-serif;margin:20px;color:#222}}
-h1{{font-size:22px;margin:0 0 8px}}
-p{{font-size:15px;margin:0 0 14px;max-width:1100px}}
-.pair{{display:flex;flex-wrap:wrap;gap:20px;align-items:flex-start}}
+body{{font-family:"DejaVu Sans",Verdana,Arial,sans-serif;margin:16px 20px;color:#222}}
+h1{{font-size:20px;margin:0 0 6px}}
+p{{font-size:14px;margin:0 0 10px;max-width:1150px}}
+.pair{{display:flex;gap:20px;align-items:flex-start}}
 figure{{margin:0;border:1px solid #ccc;padding:6px}}
-figure img{{display:block;max-width:100%;height:auto}}
-figcaption{{font-size:14px;margin:6px 4px 2px;max-width:{width}px}}
+figure img{{display:block}}
 </style></head>
 <body>
-<h1>segchain: {name}</h1>
+<h1>segchain: {heading}</h1>
 <p>{intro}</p>
 <div class="pair">
-<figure><img src="selection.svg" width="{width}" height="{h1}" alt="the selection">
-<figcaption>{before}</figcaption></figure>
-<figure><img src="result.svg" width="{width}" height="{h2}" alt="the result">
-<figcaption>{after}</figcaption></figure>
+<figure><img src="selection.svg" width="{w1}" height="{h1}" alt="the selection"></figure>
+<figure><img src="result.svg" width="{w2}" height="{h2}" alt="the result"></figure>
 </div>
 </body></html>
 """
@@ -658,45 +859,41 @@ def size_of(svg_text):
 
 def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
     """Writes selection.svg, result.svg and index.html into out_dir and
-    returns their paths."""
+    returns their paths.  The page and the pictures are titled with the
+    files' names as given."""
     with open(selection_path, "rb") as f:
         selection = f.read()
     with open(result_path, "rb") as f:
         result = f.read()
-    segments = [r.segment for data in (selection, result)
-                for r in records.read_records(data) if r.segment is not None]
-    box = Box(segments)
-    summary = records.summarize(selection, result)
-    before = "Selection: %d segment records, in input order" % summary["segments_in"]
-    after = "Result: %d segment records, in chain order" % summary["segments_out"]
-    if summary["bridges"]:
-        after += ", %d of them bridging" % summary["bridges"]
+    both = [records.read_records(data) for data in (selection, result)]
+    box = Box([r.segment for rs in both for r in rs if r.segment is not None],
+              [p for rs in both for p in drawable_extents(rs)])
+    names = shown_name(selection_path), shown_name(result_path)
+    # The page's heading keeps to one line of the window.
+    heading = cut_start(names[0], 80)
+    most = int(DRAW_W / (CHAR_W * TITLE_FONT)) - len("Selection: ")
     os.makedirs(out_dir, exist_ok=True)
     paths, sizes = {}, {}
-    for name, data, sel, caption, role in (
-            ("selection.svg", selection, None, before, "selection"),
-            ("result.svg", result, selection, after, "result")):
-        drawing = picture(data, sel, caption, unit, numbers, box, role)
+    for name, data, sel, title, role in (
+            ("selection.svg", selection, None, "Selection: " + cut_start(names[0], most),
+             "selection"),
+            ("result.svg", result, selection, "Result: " + cut_start(names[1], most), "result")):
+        drawing = picture(data, sel, title, unit, numbers, box, role)
         sizes[name] = size_of(drawing)
         path = os.path.join(out_dir, name)
         with open(path, "w", encoding="utf-8") as f:
             f.write(drawing)
         paths[name] = path
-    intro = ("The selection as the host hands it over, and what segchain gives back: "
-             "one chain, each segment turned to continue from the one before, a bridging "
-             "segment across each gap, every segment on the layer and in the colour of the "
-             "first.")
+    intro = ("Left, the selection as the host hands it over; right, what segchain gives back: "
+             "one chain from the green dot to the red square, each segment turned to continue "
+             "from the one before, a bridging segment on an orange band across each gap, every "
+             "segment on the layer and in the colour of the first.")
     page = os.path.join(out_dir, "index.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(PAGE.format(
-            name=html.escape(os.path.basename(selection_path)), intro=html.escape(intro),
-            width=fmt(sizes["selection.svg"][0]), h1=fmt(sizes["selection.svg"][1]),
-            h2=fmt(sizes["result.svg"][1]),
-            before=html.escape("Segments in the order and direction in which they were drawn, "
-                               "each in the colour it carries."),
-            after=html.escape("The chain runs from the green dot to the red square; the "
-                              "bridging segments lie on orange bands, numbered at their "
-                              "middle.")))
+            name=html.escape(names[0]), heading=html.escape(heading), intro=html.escape(intro),
+            w1=fmt(sizes["selection.svg"][0]), h1=fmt(sizes["selection.svg"][1]),
+            w2=fmt(sizes["result.svg"][0]), h2=fmt(sizes["result.svg"][1])))
     paths["index.html"] = page
     return paths
 
@@ -712,6 +909,19 @@ def find_chromium():
     return None
 
 
+def headless(chromium, profile, width, height):
+    """The command line of headless chromium with a new empty profile (a
+    folder), in a window of width x height pixels at one pixel per pixel,
+    without scroll bars; a page to open and what to do with it follow."""
+    command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--user-data-dir=" + profile, "--hide-scrollbars",
+               "--force-device-scale-factor=1", "--window-size=%d,%d" % (width, height)]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")       # chromium's sandbox refuses root
+    return command
+
+
 def screenshot(page, png, width, height, chromium=None, timeout=120):
     """Renders page (a file) to png with headless chromium, in a window of
     width x height pixels at one pixel per pixel, with a new empty profile.
@@ -720,14 +930,8 @@ def screenshot(page, png, width, height, chromium=None, timeout=120):
     if not chromium:
         raise cli.ToolError("%s: chromium not found (bash scripts/setup.sh installs it)" % NAME)
     with tempfile.TemporaryDirectory(prefix="segchain-chromium-") as profile:
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update",
-                   "--disable-sync", "--user-data-dir=" + profile, "--hide-scrollbars",
-                   "--force-device-scale-factor=1", "--window-size=%d,%d" % (width, height),
-                   "--screenshot=" + os.path.abspath(png),
-                   "file://" + os.path.abspath(page)]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")       # chromium's sandbox refuses root
+        command = headless(chromium, profile, width, height) + [
+            "--screenshot=" + os.path.abspath(png), "file://" + os.path.abspath(page)]
         if os.path.exists(png):
             os.remove(png)
         try:
@@ -765,7 +969,7 @@ def main(argv=None):
                       help="the selection that FILE is the result of")
     draw.add_argument("-o", "--output", metavar="OUT.svg",
                       help="SVG file to write (default: standard output)")
-    draw.add_argument("--title", help="title shown above the drawing (default: FILE's name)")
+    draw.add_argument("--title", help="title shown above the drawing (default: FILE as given)")
     both = sub.add_parser("compare", help="pictures of a selection and its result, side by side")
     both.add_argument("selection", metavar="SELECTION", help="the selection (required)")
     both.add_argument("result", metavar="RESULT",
@@ -779,14 +983,14 @@ def main(argv=None):
     shot = sub.add_parser("screenshot", help="a page or picture rendered to PNG by chromium")
     shot.add_argument("page", metavar="PAGE", help="the .html or .svg file (required)")
     shot.add_argument("png", metavar="PNG", help="the PNG file to write (required)")
-    shot.add_argument("--size", default="1800,1200", metavar="WIDTH,HEIGHT",
-                      help="window size in pixels (default 1800,1200)")
+    shot.add_argument("--size", default="1200,900", metavar="WIDTH,HEIGHT",
+                      help="window size in pixels (default 1200,900)")
     args = parser.parse_args(argv)
 
     if args.command == "draw":
         data = read(args.file, "the file")
         selection = read(args.input, "the selection") if args.input else None
-        drawing = picture(data, selection, args.title or os.path.basename(args.file),
+        drawing = picture(data, selection, shown_name(args.title or args.file),
                           args.unit, not args.no_numbers)
         if args.output:
             try:

@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "records/record_reader.h"
 #include "run/command_line.h"
+#include "run/help.h"
 
 namespace {
 
@@ -187,6 +188,10 @@ int join(text::Reader& file, Output& out, const Options& options, const char* ex
 }  // namespace
 
 int run_main(int argc, char** argv) {
+  if (asks_for_help(argc, argv)) {
+    print_help();
+    return kExitOk;
+  }
   const Options options = read_arguments(argc, argv);
 
   char exchange[names::kNameMax];

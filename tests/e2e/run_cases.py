@@ -6,19 +6,23 @@ the case's arguments, and compares the exit status, standard output, standard
 error and every file left in the folder with what the case expects.
 
 Usage (from the repository's top folder):
-  python3 -m tests.e2e.run_cases --program PATH [--launcher "PREFIX WORDS"] [--filter TEXT]
-               [-j N] [-v] CASE_OR_FOLDER...
+  python3 -m tests.e2e.run_cases --program PATH [--launcher "PREFIX WORDS"]
+               [--names CODE_SET] [--console-cp932] [--filter TEXT] [-j N] [-v]
+               CASE_OR_FOLDER...
 
 The launcher words (split as a shell would) are put before the program, so
 that the same cases can run a Windows build under wine, e.g.
-  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe --names utf-8
+  --launcher /usr/lib/wine/wine64 --program build-win/segchain.exe --names utf-8 --console-cp932
 
 File names and arguments are text; --names tells in which code set they
 reach the program's side: cp932 (the default) for the Linux build, which
 reads the bytes of its arguments and names in code page 932 as the host's
 platform does on a Japanese Windows; utf-8 for wine, which takes the names
 on the Linux disk and its own arguments in UTF-8 and hands them to the
-program in its code page (932 with LC_ALL=ja_JP.UTF-8).
+program in its code page (932 with LC_ALL=ja_JP.UTF-8). In that locale
+the program's console is in code page 932 too, which --console-cp932 tells
+the runner: a case whose standard output depends on it (the help) holds
+that output in a section of its own.
 """
 
 from __future__ import annotations
@@ -104,7 +108,7 @@ def fold_crlf(data: bytes) -> bytes:
 
 
 def run_case(case: Case, command: list[str], env: dict[str, str],
-             names: str = scratch.NATIVE_NAMES) -> Result:
+             names: str = scratch.NATIVE_NAMES, console_cp932: bool = False) -> Result:
     problems: list[str] = []
     try:
         outcome = scratch.run_scratch(command + [scratch.on_disk(a, names) for a in case.args],
@@ -119,7 +123,10 @@ def run_case(case: Case, command: list[str], env: dict[str, str],
     if status != case.status:
         shown = f"killed by signal {-status}" if status < 0 else str(status)
         problems.append(f"    status: expected {case.status}, got {shown}")
-    for label, expected, got in (("stdout", case.stdout, outcome.stdout),
+    stdout = case.stdout
+    if console_cp932 and case.stdout_cp932 is not None:
+        stdout = case.stdout_cp932
+    for label, expected, got in (("stdout", stdout, outcome.stdout),
                                  ("stderr", case.stderr, outcome.stderr)):
         expected, got = fold_crlf(expected), fold_crlf(got)
         if expected != got:
@@ -153,6 +160,9 @@ def main(argv: list[str]) -> int:
                         default=scratch.NATIVE_NAMES,
                         help="the code set of names and arguments on the program's side: "
                              "cp932 for the Linux build (the default), utf-8 for wine")
+    parser.add_argument("--console-cp932", action="store_true",
+                        help="the program's console is in code page 932 (wine in a Japanese "
+                             "locale): a case's 'stdout cp932' section holds there")
     parser.add_argument("--filter", default="", help="run only cases whose path holds this text")
     parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="cases run at once")
     parser.add_argument("-v", "--verbose", action="store_true", help="name every case that passes")
@@ -180,7 +190,8 @@ def main(argv: list[str]) -> int:
 
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.j)) as pool:
-        futures = [pool.submit(run_case, c, command, env, opts.names) for c in cases]
+        futures = [pool.submit(run_case, c, command, env, opts.names, opts.console_cp932)
+                   for c in cases]
         for future in futures:
             result = future.result()
             if result.problems:

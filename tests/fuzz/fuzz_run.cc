@@ -19,7 +19,9 @@
 // itself (which leaves the clauses that need no reference) and for the
 // exchange file's upper-case name. The failure messages and their statuses
 // come from the table that the Python side reads too,
-// tests/support/failure_messages.txt.
+// tests/support/failure_messages.txt. A run asked for the help ends with
+// status 0, says nothing on standard error and leaves every file as the
+// host laid it out.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "run/help.h"
 #include "run/run.h"
 
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
@@ -193,19 +196,33 @@ struct Outcome {
   Files files;
 };
 
+// The program's arguments for the input: its name, then the words.
+struct Argv {
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+  explicit Argv(const Input& in) {
+    words.push_back("segchain");
+    words.insert(words.end(), in.args.begin(), in.args.end());
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+  }
+  int argc() const { return int(words.size()); }
+};
+
+// The files as the host lays them out for a run.
+Files laid_out(const Input& in) {
+  Files files;
+  files[in.lower_name ? "jwc_temp.txt" : kExchangeFile] = in.exchange;
+  if (in.stale_work_file) files[kWorkFile] = "stale\r\n";
+  return files;
+}
+
 // Lays out the folder as the host leaves it, runs the program once, and
 // collects what the host finds afterwards.
 Outcome run_once(const Input& in, long fault) {
   empty_folder();
-  write_file(in.lower_name ? "jwc_temp.txt" : kExchangeFile, in.exchange);
-  if (in.stale_work_file) write_file(kWorkFile, "stale\r\n");
-
-  std::vector<std::string> words;
-  words.push_back("segchain");
-  words.insert(words.end(), in.args.begin(), in.args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
+  for (const auto& f : laid_out(in)) write_file(f.first.c_str(), f.second);
+  Argv args(in);
 
   std::fflush(stderr);
   int err = ::open(g_errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -213,7 +230,7 @@ Outcome run_once(const Input& in, long fault) {
   ::close(err);
   disk::fault_arm(fault);
   Outcome out;
-  out.status = run_main(int(words.size()), argv.data()) & 0xFF;
+  out.status = run_main(args.argc(), args.argv.data()) & 0xFF;
   disk::fault_arm(0);
   std::fflush(stderr);
   ::dup2(g_stderr, 2);
@@ -337,6 +354,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Input in = parse(data, size);
   if (::chdir(g_scratch.c_str()) != 0) std::abort();
+
+  Argv args(in);
+  if (asks_for_help(args.argc(), args.argv.data())) {
+    const Outcome help = run_once(in, in.fault);
+    if (help.status != kExitOk) violated("the help did not end with status 0");
+    if (!help.err.empty()) violated("the help wrote on standard error");
+    if (help.files != laid_out(in)) violated("the help touched a file");
+    empty_folder();
+    if (::fchdir(g_home) != 0) std::abort();
+    return 0;
+  }
 
   const Outcome plain = run_once(in, 0);
   check(plain, in.exchange, plain);

@@ -1,9 +1,10 @@
 """Which written segment record of a result is which input segment, and
 which are bridging segments.
 
-segchain writes every chained input segment exactly once, in input order,
-in one of its two directions, and puts at most one bridging segment right
-before each segment but the first. Only before the chain has started can an
+In the order of the file (the default), segchain writes every chained
+input segment exactly once, in input order, in one of its two directions,
+and puts at most one bridging segment right before each segment but the
+first. Only before the chain has started can an
 input segment be left out (a pair whose distances are undefined, from
 infinite or undefined coordinates). A bridging segment can equal the
 segment after it reversed (a segment repeated inside a polyline block), so
@@ -12,9 +13,15 @@ and a record is a bridge where the alignment leaves it unmatched.
 
 Segments are compared by keys: their four coordinates as segchain writes
 them, with 12 decimals.
+
+In an order from the geometry (route mode, touching segments only) or
+with a closing bridge (a closed chain), each input segment is written
+once, as read or turned, anywhere; every other record is a bridging
+segment (find_bridges_in_any_order).
 """
 
 import math
+from collections import Counter
 
 
 def key(values):
@@ -87,6 +94,32 @@ def find_bridges(chained, written):
     of non-zero length in input order; written, the segment records of the
     result in order."""
     return align([key(s) for s in chained], [key(s) for s in written])
+
+
+def find_bridges_in_any_order(chained, written):
+    """The indices into `written` of the bridging segments of a chain whose
+    order comes from the geometry, or None when the records cannot be
+    explained as the input segments (chained, as numbers) and bridges.
+    Every input segment must be written once, as read or turned, except one
+    whose two ends are written alike, which such a chain drops. Of two
+    equal records, one a bridge, the first is taken for the segment."""
+
+    def undirected(segment):
+        # A coordinate written as "-0.000000000000" is read back as zero.
+        k = tuple("0.000000000000" if c == "-0.000000000000" else c for c in key(segment))
+        return min(k, reversed_key(k))
+
+    left = Counter(undirected(s) for s in chained)
+    bridges = set()
+    for i, segment in enumerate(written):
+        k = undirected(segment)
+        if left[k] > 0:
+            left[k] -= 1
+        else:
+            bridges.add(i)
+    if any(n and k[:2] != k[2:] for k, n in left.items()):
+        return None
+    return bridges
 
 
 def connects(written, k):

@@ -22,6 +22,10 @@ class Case:
     files: list[tuple[str, bytes]] = field(default_factory=list)
     status: int = 0
     stdout: bytes = b""
+    # The standard output where the program's console is in code page 932,
+    # for a case whose output depends on it (the help); None where
+    # `stdout` holds on every console.
+    stdout_cp932: bytes | None = None
     stderr: bytes = b""
     expect_files: dict[str, bytes] = field(default_factory=dict)
     folders: list[str] = field(default_factory=list)
@@ -30,16 +34,20 @@ class Case:
 SIMPLE_ESCAPES = {"\\": b"\\", "r": b"\r", "n": b"\n", "t": b"\t"}
 
 
-def read_escapes(line: str, where: str) -> tuple[bytes, bool]:
-    """Turns one section line into bytes; the flag tells whether the line
-    keeps its line end (a backslash at the very end removes it)."""
+def read_escapes(line: str, where: str, code_set: str = "utf-8") -> tuple[bytes, bool]:
+    """Turns one section line into bytes, its characters other than the
+    escapes in `code_set`; the flag tells whether the line keeps its line
+    end (a backslash at the very end removes it)."""
     out = bytearray()
     i = 0
     n = len(line)
     while i < n:
         ch = line[i]
         if ch != "\\":
-            out += ch.encode("utf-8")
+            try:
+                out += ch.encode(code_set)
+            except UnicodeEncodeError as e:
+                raise CaseError(f"{where}: {ch!r} has no bytes in {code_set}") from e
             i += 1
             continue
         if i + 1 == n:
@@ -59,7 +67,7 @@ def read_escapes(line: str, where: str) -> tuple[bytes, bool]:
     return bytes(out), True
 
 
-def encode_section(lines: list[str], encoding: str, where: str) -> bytes:
+def encode_section(lines: list[str], encoding: str, where: str, code_set: str = "utf-8") -> bytes:
     if encoding == "python":
         text = "\n".join(lines).strip()
         if not text:
@@ -73,7 +81,7 @@ def encode_section(lines: list[str], encoding: str, where: str) -> bytes:
         return bytes(value)
     out = bytearray()
     for index, line in enumerate(lines):
-        data, keeps_end = read_escapes(line, where)
+        data, keeps_end = read_escapes(line, where, code_set)
         out += data
         if not keeps_end:
             continue
@@ -122,7 +130,9 @@ def parse_case(path: str) -> Case:
     for header, number, body in sections:
         where = f"{path}:{number}"
         kind, _, rest = header.partition(" ")
-        if kind in ("about", "args", "status", "stdout", "stderr"):
+        if kind == "stdout" and rest == "cp932":
+            kind, rest = "stdout cp932", ""
+        if kind in ("about", "args", "status", "stdout", "stdout cp932", "stderr"):
             if rest:
                 raise CaseError(f"{where}: unexpected text after '=== {kind}'")
             if kind in seen:
@@ -142,6 +152,8 @@ def parse_case(path: str) -> Case:
                 raise CaseError(f"{where}: status {words[0]!r} is not a number") from e
         elif kind == "stdout":
             case.stdout = encode_section(body, "lf", where)
+        elif kind == "stdout cp932":
+            case.stdout_cp932 = encode_section(body, "lf", where, "cp932")
         elif kind == "stderr":
             case.stderr = encode_section(body, "lf", where)
         elif kind == "file":

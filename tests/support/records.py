@@ -268,9 +268,14 @@ def chain_input(data):
 
 def bridges_of(selection, result):
     """The indices among the result's segment records of the bridging
-    segments, or None when the result is not a chain of the selection."""
-    return alignment.find_bridges(chained_segments(selection),
-                                  [r.segment for r in segment_records(result)])
+    segments, or None when the result is not a chain of the selection: one
+    in the order of the file, or else one in an order from the geometry."""
+    chained = chained_segments(selection)
+    written = [r.segment for r in segment_records(result)]
+    bridges = alignment.find_bridges(chained, written)
+    if bridges is None:
+        bridges = alignment.find_bridges_in_any_order(chained, written)
+    return bridges
 
 
 def summarize(selection, result):

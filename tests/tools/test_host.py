@@ -13,12 +13,13 @@ command line), are checked against segchain here too.
 
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from tests.support import commands, generate, options, records, scratch
+from tests.support import commands, generate, options, records, route, scratch
 from tests.support.alignment import find_bridges
 from tests.support.names import EXCHANGE, WORK
 from tools import host
@@ -164,6 +165,34 @@ class BridgesOfGeneratedSelections(unittest.TestCase):
                         self.assertEqual(written[k][2:], written[k + 1][:2])
 
 
+class BridgesOfRoutes(unittest.TestCase):
+    """The bridging segments that the support package tells apart in a
+    result joined by route, a closed one, or by touching segments only,
+    checked against segchain on generated selections (seeded): as many as
+    the route rules say such a chain has (none for touching segments
+    only), each input segment written once."""
+
+    def test_generated(self):
+        rng = random.Random(20261225)
+        modes = [(["/r"], False), (["/r", "/k"], True), (["/j"], None)]
+        with tempfile.TemporaryDirectory() as tmp:
+            for case in range(45):
+                lines = generate.chain_records(rng, most=25, special_rates=(0.0,))
+                selection = generate.crlf_file(lines)
+                words, round_trip = modes[case % len(modes)]
+                outcome, result, _ = host.run(selection, words, PROGRAM, LAUNCHER,
+                                              os.path.join(tmp, "c%d" % case), 60)
+                self.assertEqual(outcome.status, 0)
+                bridges = records.bridges_of(selection, result)
+                kept = route.route_input(selection)
+                with self.subTest(case=case, words=words, selection=lines):
+                    self.assertIsNotNone(bridges)
+                    want = 0 if round_trip is None else route.bridges_needed(kept, round_trip)
+                    self.assertEqual(len(bridges), want)
+                    written = records.segment_records(result)
+                    self.assertEqual(len(written) - len(bridges), len(kept))
+
+
 class AttributesAsSegchainReadsThem(unittest.TestCase):
     """The support reader's attributes (which the pictures show) against
     segchain: the layer, colour and type records that segchain writes ahead
@@ -207,31 +236,46 @@ class Fixtures(unittest.TestCase):
 
 
 class DocsPictures(unittest.TestCase):
-    """The README's before-and-after pictures are those that the demo draws
-    of the bundled sample with this program."""
+    """The README's pictures are those that the demo draws of the bundled
+    sample with this program: the shuffled room, and what comes back
+    without options and in route mode."""
 
     def test_pictures_in_docs_are_current(self):
-        sample = os.path.join(commands.TOP, "samples", "room.txt")
+        # The pictures are titled with the files' names as the demo gives
+        # them: the sample, and the results in build/demo/ and
+        # build/demo/route/. They are drawn here under those names, in a
+        # scratch folder.
+        name = os.path.join("samples", "room-shuffled.txt")
+        runs = [([], os.path.join("build", "demo"),
+                 [("selection.svg", "demo-selection.svg"), ("result.svg", "demo-result.svg")]),
+                (["/r"], os.path.join("build", "demo", "route"),
+                 [("selection.svg", "demo-selection.svg"),
+                  ("result.svg", "demo-result-route.svg")])]
         with tempfile.TemporaryDirectory() as tmp:
-            result = os.path.join(tmp, "result.txt")
-            args = ["--program", PROGRAM, "--save", result]
-            if LAUNCHER:
-                args += ["--launcher", LAUNCHER]
-            status, _, out = run_host(*(args + [sample]))
-            self.assertEqual(status, 0, out)
-            status, _, err = commands.run_module("tools.svg", "compare", sample, result,
-                                                 "--out-dir", tmp, stdout=subprocess.DEVNULL)
-            self.assertEqual(status, 0, err)
-            for drawn, kept in (("selection.svg", "demo-selection.svg"),
-                                ("result.svg", "demo-result.svg")):
-                with open(os.path.join(tmp, drawn), "rb") as f:
-                    now = f.read()
-                with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
-                    before = f.read()
-                with self.subTest(kept):
-                    self.assertTrue(now == before,
-                                    "docs/%s is out of date: run bash scripts/demo.sh and copy "
-                                    "build/demo/%s to docs/%s" % (kept, drawn, kept))
+            os.makedirs(os.path.join(tmp, "samples"))
+            shutil.copyfile(os.path.join(commands.TOP, name), os.path.join(tmp, name))
+            for options, out, pictures in runs:
+                os.makedirs(os.path.join(tmp, out))
+                result = os.path.join(out, "result.txt")
+                args = ["--program", PROGRAM, "--save", os.path.join(tmp, result)]
+                if LAUNCHER:
+                    args += ["--launcher", LAUNCHER]
+                status, _, printed = run_host(*(args + [os.path.join(tmp, name)] + options))
+                self.assertEqual(status, 0, printed)
+                drawn = subprocess.run(
+                    [sys.executable, "-m", "tools.svg", "compare", name, result,
+                     "--out-dir", out], cwd=tmp, env=dict(os.environ, PYTHONPATH=commands.TOP),
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                self.assertEqual(drawn.returncode, 0, drawn.stderr)
+                for picture, kept in pictures:
+                    with open(os.path.join(tmp, out, picture), "rb") as f:
+                        now = f.read()
+                    with open(os.path.join(commands.TOP, "docs", kept), "rb") as f:
+                        before = f.read()
+                    with self.subTest(kept=kept, options=options):
+                        self.assertTrue(now == before,
+                                        "docs/%s is out of date: run bash scripts/demo.sh and "
+                                        "copy %s/%s to docs/%s" % (kept, out, picture, kept))
 
 
 class AroundAnyProgram(unittest.TestCase):

@@ -1,6 +1,6 @@
-"""Tests of the picture maker (tools/svg.py), of how it tells bridging
-segments apart (tests/support/alignment.py) and of the attributes the
-support reader gives each record (tests/support/records.py).
+"""Tests of the picture maker (tools/svg.py, tools/lanes.py), of how it
+tells bridging segments apart (tests/support/alignment.py) and of the
+attributes the support reader gives each record (tests/support/records.py).
 
 Two fixture pairs, each a selection and the result that segchain gives for
 it (test_host.py checks both against the program):
@@ -16,11 +16,13 @@ it (test_host.py checks both against the program):
   samples/room.txt, fixtures/room-result.txt: the demo's room; walls on
   layer 2 in colour 2, a rectangle and a shelf on layer 3 in colour 5, all
   of them on layer 2 in colour 2 in the result, with four bridging
-  segments, two of which (records 9 and 14) run almost on one line.
+  segments, two of which (records 9 and 14) run almost on one line; a
+  text, a circle and a zero-length segment.
 
 Where chromium is installed (tools.svg.find_chromium) the pictures are also
-rendered to PNG and their pixels checked; under CI a missing chromium
-fails.  $SEGCHAIN_KEEP_PNG names a folder to keep those PNGs in.
+rendered to PNG and their pixels checked, and the page is laid out in a
+window of 1200 x 900; under CI a missing chromium fails.  $SEGCHAIN_KEEP_PNG
+names a folder to keep those PNGs in.
 
   python3 -m tests.tools.test_svg [unittest arguments]
 """
@@ -31,14 +33,17 @@ import random
 import re
 import shutil
 import struct
+import subprocess
 import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 import zlib
+from collections import namedtuple
+from unittest import mock
 
 from tests.support import ci, generate, records
-from tests.support.alignment import find_bridges
-from tools import svg
+from tests.support.alignment import find_bridges, find_bridges_in_any_order
+from tools import lanes, svg
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -66,28 +71,42 @@ def parse(text):
 
 
 def drawn_records(root):
-    """The elements of the segment records, in order: <line> or bowed
-    <path> of class segment or bridge."""
+    """The elements of the segment records, in order: <line> or <polyline>
+    of class segment or bridge."""
     return [e for e in root.iter() if e.get("class") in ("segment", "bridge")
-            and e.tag in ("{%s}line" % NS["s"], "{%s}path" % NS["s"])]
+            and e.tag in ("{%s}line" % NS["s"], "{%s}polyline" % NS["s"])]
+
+
+def points_of(element):
+    """The pixel points of a segment record's element, start to end."""
+    if element.tag.endswith("}line"):
+        return [(float(element.get("x1")), float(element.get("y1"))),
+                (float(element.get("x2")), float(element.get("y2")))]
+    return [tuple(float(v) for v in pair.split(",")) for pair in element.get("points").split()]
 
 
 def ends_of(element):
     """The pixel start and end of a segment record's element."""
-    if element.tag.endswith("line"):
-        return ((float(element.get("x1")), float(element.get("y1"))),
-                (float(element.get("x2")), float(element.get("y2"))))
-    numbers = [float(v) for v in re.findall(r"-?[0-9.]+", element.get("d"))]
-    return (numbers[0], numbers[1]), (numbers[-2], numbers[-1])
+    points = points_of(element)
+    return points[0], points[-1]
 
 
 def middle_of(element):
-    """The middle of the drawn record: of the line, or of the curve."""
-    if element.tag.endswith("line"):
-        (x1, y1), (x2, y2) = ends_of(element)
-        return (x1 + x2) / 2, (y1 + y2) / 2
-    n = [float(v) for v in re.findall(r"-?[0-9.]+", element.get("d"))]
-    return tuple(0.25 * n[i] + 0.5 * n[i + 2] + 0.25 * n[i + 4] for i in (0, 1))
+    """The middle of the drawn record: of its line, or of the part of it
+    that runs beside another record."""
+    points = points_of(element)
+    a, b = (points[1], points[2]) if len(points) == 4 else (points[0], points[-1])
+    return (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+
+
+def off_line(point, a, b):
+    """The distance of a point from the line through a and b."""
+    return abs((point[0] - a[0]) * (b[1] - a[1]) - (point[1] - a[1]) * (b[0] - a[0])) \
+        / distance(a, b)
+
+
+def classes(element):
+    return (element.get("class") or "").split()
 
 
 def texts(root, cls=None):
@@ -97,6 +116,13 @@ def texts(root, cls=None):
 
 def distance(p, q):
     return math.hypot(p[0] - q[0], p[1] - q[1])
+
+
+def write(folder, name, data):
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
 
 
 class FindBridges(unittest.TestCase):
@@ -148,6 +174,30 @@ class FindBridges(unittest.TestCase):
             with self.subTest(name):
                 self.assertIsNone(find_bridges(chained, written))
 
+    def test_in_an_order_from_the_geometry(self):
+        # Results of route mode, touching segments only and closed chains:
+        # the records that are none of the input segments are the bridges.
+        a, ar = self.A, self.Ar
+        cases = [
+            ("reordered and turned, one bridge", [a, (20, 0, 30, 0)],
+             [(30, 0, 20, 0), (20, 0, 10, 0), ar], {1}),
+            ("a closing bridge after the last segment", [a, (10, 0, 10, 10)],
+             [a, (10, 0, 10, 10), (10, 10, 0, 0)], {2}),
+            ("a bridge equal to an input segment: the first is the segment",
+             [a, (10, 0, 10, 10)], [(10, 10, 10, 0), ar, a], {2}),
+            ("a segment whose ends are written alike dropped", [a, (5, 5, 5 + 1e-13, 5)],
+             [a], set()),
+            ("-0 read back as zero", [(-0.0, 0, 10, 0)], [(0, 0, 10, 0)], set()),
+        ]
+        for name, chained, written, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(find_bridges_in_any_order(chained, written), expected)
+        for name, chained, written in [
+                ("an input segment missing", [a, (20, 0, 30, 0)], [a]),
+                ("a segment written with an end moved", [a], [(0, 0, 10, 1)])]:
+            with self.subTest(name):
+                self.assertIsNone(find_bridges_in_any_order(chained, written))
+
     def test_fixture_summary(self):
         summary = records.summarize(fixture("selection.txt"), fixture("result.txt"))
         self.assertEqual(
@@ -194,8 +244,31 @@ class Attributes(unittest.TestCase):
             ["tx", "z", "lg", "#", " ", "?", "hq", "BZ"])
 
 
+Item = namedtuple("Item", "index bridge p q")
+
+
+def lanes_by_every_pair(items):
+    """The lanes as the plain way finds them: each record compared with
+    every record before it in the order of lanes.lanes()."""
+    lane = {}
+    order = sorted(items, key=lambda item: (item.bridge, item.index))
+    for item in order:
+        if item.p == item.q:
+            lane[item.index] = 0
+            continue
+        taken = {lane[other.index] for other in order
+                 if other.index in lane and other.p != other.q
+                 and lanes.runs_along((item.p, item.q), (other.p, other.q))}
+        k = 0
+        while k in taken:
+            k = -k if k > 0 else 1 - k
+        lane[item.index] = k
+    return lane
+
+
 class Lanes(unittest.TestCase):
-    """Which drawn records run along one another (pixels)."""
+    """Which drawn records run along one another (pixels), and the lane of
+    each."""
 
     def test_runs_along(self):
         a = ((0.0, 0.0), (100.0, 0.0))
@@ -212,13 +285,62 @@ class Lanes(unittest.TestCase):
         ]
         for name, b, expected in cases:
             with self.subTest(name):
-                self.assertEqual(svg.runs_along(a, b), expected)
-                self.assertEqual(svg.runs_along(b, a), expected)
+                self.assertEqual(lanes.runs_along(a, b), expected)
+                self.assertEqual(lanes.runs_along(b, a), expected)
+
+    def test_the_grid_finds_what_comparing_every_pair_finds(self):
+        # Bundles of records on one another or nearly so, at every angle,
+        # across cell and band borders, among loose ones and repeated ones.
+        # Short records, a few pixels longer than the least overlap, show
+        # the cells and bands round a record's own.
+        rng = random.Random(1224)
+        for case in range(1000):
+            items = []
+            short = case % 2
+            for _ in range(rng.randint(2, 40)):
+                if items and rng.random() < 0.6:
+                    base = rng.choice(items)
+                    ux, uy, length = lanes.direction(base.p, base.q)
+                    turn = math.radians(rng.uniform(-9, 9))
+                    c, s = math.cos(turn), math.sin(turn)
+                    ux, uy = ux * c - uy * s, ux * s + uy * c
+                    shift = rng.uniform(-6, 6)
+                    start = rng.uniform(-1.0, 1.0) * length
+                    p = (base.p[0] + ux * start - uy * shift, base.p[1] + uy * start + ux * shift)
+                    size = rng.uniform(0.0, 1.2) * length
+                    if rng.random() < 0.5:
+                        size = -size
+                    q = (p[0] + ux * size, p[1] + uy * size)
+                else:
+                    p = (rng.uniform(0, 500), rng.uniform(0, 300))
+                    if short:
+                        turn, length = rng.uniform(0, 2 * math.pi), rng.uniform(6, 24)
+                        q = (p[0] + math.cos(turn) * length, p[1] + math.sin(turn) * length)
+                    else:
+                        q = (rng.uniform(0, 500), rng.uniform(0, 300))
+                    if rng.random() < 0.05:
+                        q = p
+                items.append(Item(len(items), rng.random() < 0.3, p, q))
+            with self.subTest(case=case):
+                self.assertEqual(lanes.lanes(items), lanes_by_every_pair(items))
+
+    def test_a_few_thousand_records_take_a_few_comparisons_each(self):
+        # Counted, not timed: a drawing of 3000 lines has about 2400 segment
+        # records, which the picture compares about 8 times each.  Comparing
+        # every pair would take 1200 times each, and doing so again for
+        # every record (as the lanes were once found) a million.
+        data = generate.drawing(random.Random(7), 3000)
+        count = len(records.segment_records(data))
+        self.assertGreater(count, 2000)
+        with mock.patch.object(lanes, "runs_along", wraps=lanes.runs_along) as compared:
+            root = parse(svg.picture(data, None, "many"))
+        self.assertEqual(len(drawn_records(root)), count)
+        self.assertLess(compared.call_count, 16 * count)
 
 
 class Picture(unittest.TestCase):
     """The fixture's result: one element per segment record, the bridges
-    told apart, the records that lie on one another drawn apart."""
+    told apart, the records that lie on one another drawn apart, straight."""
 
     def setUp(self):
         self.root = parse(svg.picture(fixture("result.txt"), fixture("selection.txt"), "fixture"))
@@ -226,8 +348,8 @@ class Picture(unittest.TestCase):
 
     def test_one_element_per_segment_record_bridges_on_bands_with_badges(self):
         self.assertEqual(len(self.records), 7)
-        classes = [e.get("class") for e in self.records]
-        self.assertEqual([i for i, c in enumerate(classes) if c == "bridge"], [2, 4])
+        classes_ = [e.get("class") for e in self.records]
+        self.assertEqual([i for i, c in enumerate(classes_) if c == "bridge"], [2, 4])
         bands = self.root.findall(".//s:path[@class='band']", NS)
         self.assertEqual(len(bands), 2)
         badges = self.root.findall(".//s:circle[@class='badge']", NS)
@@ -236,7 +358,7 @@ class Picture(unittest.TestCase):
             at = float(badge.get("cx")), float(badge.get("cy"))
             self.assertLess(distance(at, middle_of(self.records[k])), 0.5)
 
-    def test_true_ends_and_records_on_one_another_drawn_apart(self):
+    def test_true_ends_and_records_on_one_another_drawn_apart_and_straight(self):
         result = records.segment_records(fixture("result.txt"))
         box = svg.Box([r.segment for r in result])
         for element, record in zip(self.records, result):
@@ -244,15 +366,30 @@ class Picture(unittest.TestCase):
             p, q = ends_of(element)
             self.assertLess(distance(p, box.point(x1, y1)), 0.01)
             self.assertLess(distance(q, box.point(x2, y2)), 0.01)
-        # 6 and 7 (the block's segment and its repetition, turned back) lie
-        # on one another: each is drawn on its own.
+        # 5 and 6 (the block's segment and its repetition, turned back) lie
+        # on one another: each is drawn on its own lane, parallel to its
+        # true place and a whole number of lanes from it.
         middles = [middle_of(self.records[k]) for k in (5, 6)]
         for i in range(2):
             for j in range(i):
                 self.assertGreaterEqual(distance(middles[i], middles[j]), svg.LANE - 0.5)
+        for k in (5, 6):
+            points = points_of(self.records[k])
+            p, q = points[0], points[-1]
+            if len(points) == 2:
+                continue
+            self.assertEqual(len(points), 4)
+            offsets = [off_line(points[1], p, q), off_line(points[2], p, q)]
+            self.assertAlmostEqual(offsets[0], offsets[1], places=1)
+            self.assertAlmostEqual(offsets[0] / svg.LANE, round(offsets[0] / svg.LANE), places=1)
+            self.assertGreaterEqual(round(offsets[0] / svg.LANE), 1)
         # The others lie where they are.
         for k in (0, 1, 2, 3, 4):
-            self.assertTrue(self.records[k].tag.endswith("line"))
+            self.assertTrue(self.records[k].tag.endswith("}line"))
+        # No curve anywhere among the records and their bands.
+        for element in self.root.iter("{%s}path" % NS["s"]):
+            if element.get("class") == "band":
+                self.assertRegex(element.get("d"), r"^M[-0-9. L]+$")
 
     def test_direction_y_up_start_and_end(self):
         (x1, y1), (x2, y2) = ends_of(self.records[1])     # (10,0)-(10,10) runs up
@@ -288,9 +425,24 @@ class Picture(unittest.TestCase):
         self.assertIn("not a chain", root.find("s:title", NS).text)
 
 
+def assert_fits(test, root):
+    """The picture is PICTURE_W wide and at most MAX_H high, and every
+    segment record, circle and text mark lies within it."""
+    width, height = float(root.get("width")), float(root.get("height"))
+    test.assertEqual(width, svg.PICTURE_W)
+    test.assertLessEqual(height, svg.MAX_H)
+    places = [p for e in drawn_records(root) for p in points_of(e)]
+    places += [(float(e.get("cx")), float(e.get("cy"))) for e in root.iter("{%s}circle" % NS["s"])
+               if e.get("class") == "circle"]
+    for x, y in places:
+        test.assertTrue(0 <= x <= width and 0 <= y <= height, (x, y))
+
+
 class AnyFile(unittest.TestCase):
     """Exchange files of every odd form (seeded) give well-formed pictures
-    with one element per segment record that can be placed."""
+    that fit their size, with one element per segment record that can be
+    placed; a file with more kinds than the panel can hold says what it
+    leaves out."""
 
     def test_odd_files(self):
         rng = random.Random(20261224)
@@ -304,23 +456,41 @@ class AnyFile(unittest.TestCase):
                     placeable = [r for r in records.segment_records(data)
                                  if all(math.isfinite(v) for v in r.segment)]
                     self.assertEqual(len(drawn_records(root)), len(placeable))
+                    assert_fits(self, root)
+
+    def test_a_panel_too_long_is_cut_and_says_so(self):
+        # 60 layers in 60 colours, and 40 kinds of other records.
+        lines = []
+        for k in range(60):
+            lines += ["ly%x" % k, "lc%d" % (k + 1), " %d 0 %d 10" % (k, k + 1)]
+        lines += ["k%s %d" % (chr(97 + k % 26) * (1 + k // 26), k) for k in range(40)]
+        data = "".join(line + "\r\n" for line in lines).encode("ascii")
+        for role in ("file", "selection"):
+            with self.subTest(role=role):
+                root = parse(svg.picture(data, None, "many kinds", role=role))
+                assert_fits(self, root)
+                more = texts(root, "more")
+                self.assertEqual(len(more), 1)
+                self.assertRegex(more[0], r"^\u2026 \d+ more lines not shown$")
 
 
 class Room(unittest.TestCase):
     """The demo's pictures: colours and the layers named, the chain's ends,
-    every bridge apart, the other records listed, labels legible."""
+    every bridge apart, circles, texts and zero-length records drawn, each
+    sample of the panel as what it stands for, the other records listed,
+    labels legible, the page titled with the files' names."""
 
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        selection = os.path.join(cls.tmp.name, "room.txt")
-        result = os.path.join(cls.tmp.name, "room-result.txt")
-        for name, path in (("room.txt", selection), ("room-result.txt", result)):
-            with open(path, "wb") as f:
-                f.write(data(name))
+        selection = write(cls.tmp.name, "room.txt", data("room.txt"))
+        result = write(cls.tmp.name, "room-result.txt", data("room-result.txt"))
         cls.paths = svg.compare(selection, result, os.path.join(cls.tmp.name, "out"))
         cls.selection = ET.parse(cls.paths["selection.svg"]).getroot()
         cls.result = ET.parse(cls.paths["result.svg"]).getroot()
+        cls.box = svg.Box([r.segment for name in ("room.txt", "room-result.txt")
+                           for r in records.segment_records(data(name))],
+                          svg.drawable_extents(records.read_records(data("room.txt"))))
 
     @classmethod
     def tearDownClass(cls):
@@ -338,33 +508,89 @@ class Room(unittest.TestCase):
         self.assertEqual([i for i, e in enumerate(after) if e.get("class") == "bridge"],
                          [1, 5, 8, 13])
 
+    def test_circles_texts_and_zero_length_records_drawn_apart(self):
+        # The circle "ci 900 900 300" and the text at 1800 1350, each in
+        # the colour current at it: in the selection colour 5 for the
+        # circle (after "lc5") and colour 2 for the text (before it); in the
+        # result the chain's colour 2 for both, as the "lc" records are gone.
+        centre, text_at = self.box.point(900, 900), self.box.point(1800, 1350)
+        black = svg.line_colour(2)
+        for root, colour, text_colour in ((self.selection, svg.line_colour(5), black),
+                                          (self.result, black, black)):
+            with self.subTest(colour=colour):
+                circles = root.findall(".//s:circle[@class='circle']", NS)
+                self.assertEqual(len(circles), 1)
+                c = circles[0]
+                self.assertLess(distance((float(c.get("cx")), float(c.get("cy"))), centre), 0.01)
+                self.assertAlmostEqual(float(c.get("r")), 300 * self.box.k, places=2)
+                self.assertEqual(c.get("stroke"), colour)
+                marks = root.findall(".//s:path[@class='text-mark']", NS)
+                self.assertEqual(len(marks), 1)
+                self.assertEqual(marks[0].get("stroke"), text_colour)
+                self.assertEqual(texts(root, "text"), ["LIVING ROOM 3.6 x 2.7 m"])
+                self.assertIn(
+                    "M%s %s" % (svg.fmt(text_at[0] - svg.MARK_R), svg.fmt(text_at[1])),
+                    marks[0].get("d"))
+        # The zero-length record of the selection, at the text's place, is
+        # a diamond: no circle stands there.
+        zero = self.selection.findall(".//s:path[@class='zero']", NS)
+        self.assertEqual(len(zero), 1)
+        self.assertTrue(zero[0].get("d").startswith(
+            "M%s %s" % (svg.fmt(text_at[0]), svg.fmt(text_at[1] - svg.ZERO_R))))
+        for c in self.selection.iter("{%s}circle" % NS["s"]):
+            if "key" not in classes(c):
+                self.assertGreater(distance((float(c.get("cx")), float(c.get("cy"))), text_at), 1)
+
+    def test_each_sample_of_the_panel_drawn_as_what_it_stands_for(self):
+        def colour(e):
+            return e.get("stroke") if e.get("fill") in (None, "none", "white") else e.get("fill")
+
+        for name, root in (("selection", self.selection), ("result", self.result)):
+            panel = root.find(".//s:g[@class='panel']", NS)
+            samples = [e for e in panel.iter() if "key" in classes(e) and e.tag != "{%s}text"
+                       % NS["s"]]
+            in_panel = set(panel.iter())
+            drawing = [e for e in root.iter() if e not in in_panel]
+            for kind in ("segment", "bridge", "band", "zero", "circle", "text-mark"):
+                with self.subTest(picture=name, kind=kind):
+                    shown = {colour(e) for e in samples if kind in classes(e)}
+                    drawn = {colour(e) for e in drawing if classes(e) == [kind]}
+                    self.assertEqual(shown, drawn)
+            # Nothing in the panel is in a colour that the drawing does not
+            # use: the result's "came from colour 5" has no sample.
+            used = {colour(e) for e in drawing} | {svg.START_COLOUR, svg.END_COLOUR}
+            for e in samples:
+                self.assertIn(colour(e), used)
+        self.assertIn(svg.line_colour(5), {e.get("stroke") for e in self.selection.iter()})
+        self.assertNotIn(svg.line_colour(5), {e.get("stroke") for e in self.result.iter()})
+
     def test_panel_names_layers_and_colours(self):
         before = " | ".join(texts(self.selection))
         self.assertIn("layer 2, colour 2, type 1 | 7", before)
         self.assertIn("layer 3, colour 5, type 1 | 5", before)
         self.assertIn("of zero length, dropped | 1", before)
-        after = " | ".join(texts(self.result))
-        self.assertIn("layer 2, colour 2, type 1 | 15", after)
-        self.assertIn("of them bridging segments | 4", after)
-        self.assertIn("5 of them came from layer 3, | colour 5, type 1", after)
-        self.assertNotIn("layer 3, colour 5, type 1 |", after)
+        self.assertIn("circles (ci) | 1", before)
+        after = " ".join(texts(self.result))
+        self.assertIn("layer 2, colour 2, type 1 15", after)
+        self.assertIn("of them bridging segments 4", after)
+        self.assertIn("5 of them came from layer 3, colour 5, type 1", after)
+        self.assertNotIn("layer 3, colour 5, type 1 5", after)
 
     def test_other_records_listed_by_kind_and_count(self):
-        before = texts(self.selection, "others")
-        self.assertEqual(before, [
-            "Other records: 13",
-            "copied unchanged (5)", "lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1",
-            "rewritten as hd (1)", "hq 1",
-            "absorbed (5)", "ly 2 \u00b7 lc 2 \u00b7 lt 1",
-            "dropped (2)", "pl 1 \u00b7 # 1"])
-        after = " | ".join(texts(self.result, "others"))
-        for part in ("passed through unchanged (5) | lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 "
-                     "\u00b7 bz 1",
-                     "rewritten (1) | hq 1, now hd",
-                     "ahead of the | chain | ly2 lc2 lt1",
-                     "at the end | # lg0 ly2 lt1 lc2",
-                     "gone (8) | ly 2 \u00b7 lc 2 \u00b7 lt 1 \u00b7 pl 1 \u00b7 # 1 \u00b7"):
-            self.assertIn(part, after)
+        self.assertEqual(" ".join(texts(self.selection, "others")),
+                         "Other records: 13 "
+                         "copied unchanged (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "rewritten as hd (1) hq 1 "
+                         "absorbed (5) ly 2 \u00b7 lc 2 \u00b7 lt 1 "
+                         "dropped (2) pl 1 \u00b7 # 1")
+        self.assertEqual(" ".join(texts(self.result, "others")),
+                         "Other records "
+                         "passed through (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "rewritten (1) hq 1, now hd "
+                         "written ahead of the chain ly2 lc2 lt1 "
+                         "written at the end # lg0 ly2 lt1 lc2 "
+                         "gone (8) ly 2 \u00b7 lc 2 \u00b7 lt 1 \u00b7 pl 1 \u00b7 # 1 \u00b7 "
+                         "zero-length segment 1")
 
     def test_chain_ends_marked_in_the_result_only(self):
         after = drawn_records(self.result)
@@ -389,30 +615,48 @@ class Room(unittest.TestCase):
             for j, other in enumerate(bridges):
                 if i != j:
                     self.assertGreater(distance(a, middle_of(other)), 2 * svg.BADGE_R)
-        # 14 goes back along the end of 9: it is drawn bowed, its middle
-        # off the line of 9.
+        # 14 goes back along the end of 9: it is drawn beside it, a lane
+        # off the line of 9, straight and parallel to its own true line.
         nine, fourteen = bridges[2], bridges[3]
-        self.assertTrue(nine.tag.endswith("line"))
-        self.assertTrue(fourteen.tag.endswith("path"))
+        self.assertTrue(nine.tag.endswith("}line"))
+        points = points_of(fourteen)
+        self.assertEqual(len(points), 4)
         (ax, ay), (bx, by) = ends_of(nine)
-        mx, my = middle_of(fourteen)
-        off = abs((mx - ax) * (by - ay) - (my - ay) * (bx - ax)) / distance((ax, ay), (bx, by))
-        self.assertGreater(off, svg.LANE - 1)
+        self.assertGreater(off_line(middle_of(fourteen), (ax, ay), (bx, by)), svg.LANE - 1)
+        for p in points[1:3]:
+            self.assertAlmostEqual(off_line(p, points[0], points[-1]), svg.LANE, places=1)
 
-    def test_labels_legible_at_readme_size(self):
+    def test_labels_legible_at_readme_size_and_pictures_fit(self):
         for name, root in (("selection", self.selection), ("result", self.result)):
             width = float(root.get("width"))
             shown = min(1.0, README_WIDTH / width)
             sizes = {float(t.get("font-size")) for t in root.iter("{%s}text" % NS["s"])}
             with self.subTest(name):
                 self.assertGreaterEqual(min(sizes) * shown, LEGIBLE)
-                self.assertEqual(width, float(self.selection.get("width")))   # one scale
+                assert_fits(self, root)
+                self.assertEqual(texts(root, "more"), [])       # nothing left out
 
-    def test_page(self):
+    def test_page_and_pictures_titled_with_the_names_as_given(self):
         with open(self.paths["index.html"], encoding="utf-8") as f:
             page = f.read()
         for name in ("selection.svg", "result.svg"):
             self.assertIn('src="%s"' % name, page)
+        selection = os.path.join(self.tmp.name, "room.txt")
+        self.assertIn("<title>segchain: %s</title>" % selection, page)
+        self.assertIn(os.path.basename(selection), texts(self.selection, "title")[0])
+        self.assertIn("room-result.txt", texts(self.result, "title")[0])
+        # A name in the host's code page 932, as a Japanese Windows writes
+        # it, shown as the user reads it.
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = os.fsencode(tmp)
+            named = os.fsdecode(os.path.join(folder, "\u90e8\u5c4b.txt".encode("cp932")))
+            write(tmp, os.path.basename(named), data("room.txt"))
+            result = write(tmp, "result.txt", data("room-result.txt"))
+            paths = svg.compare(named, result, os.path.join(tmp, "out"))
+            with open(paths["index.html"], encoding="utf-8") as f:
+                self.assertIn("\u90e8\u5c4b.txt</title>", f.read())
+            root = ET.parse(paths["selection.svg"]).getroot()
+            self.assertTrue(texts(root, "title")[0].endswith("\u90e8\u5c4b.txt"))
 
 
 def read_png(path):
@@ -506,31 +750,29 @@ class Rendered(unittest.TestCase):
             root, rows = self.render(text, name)
             elements = drawn_records(root)
             for index, element in enumerate(elements):
-                (x1, y1), (x2, y2) = ends_of(element)
-                if (x1, y1) == (x2, y2):
-                    continue                        # a zero-length record: a ring
+                points = points_of(element)
+                if points[0] == points[-1]:
+                    continue                        # a zero-length record: a diamond
                 colour = element.get("stroke")
                 is_bridge = element.get("class") == "bridge"
-                if element.tag.endswith("path"):
-                    n = [float(v) for v in re.findall(r"-?[0-9.]+", element.get("d"))]
-                    def at(t, n=n):
-                        return tuple((1 - t) ** 2 * n[i] + 2 * t * (1 - t) * n[i + 2]
-                                     + t * t * n[i + 4] for i in (0, 1))
-                else:
-                    def at(t, p=(x1, y1), q=(x2, y2)):
-                        return p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t
+                # The part that runs in its direction: its line, or the part
+                # on its lane.
+                (x1, y1), (x2, y2) = (points[1], points[2]) if len(points) == 4 else points
+
+                def at(t, p=(x1, y1), q=(x2, y2)):
+                    return p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t
                 # The inner part, away from the ends where neighbours meet.
-                points = [at(0.2 + 0.6 * i / 30) for i in range(31)]
+                inner = [at(0.2 + 0.6 * i / 30) for i in range(31)]
                 # A thin line, antialiased: its colour on one of the pixels
                 # round the point.
                 own = sum(any(near(rows[int(round(y)) + dy][int(round(x)) + dx], colour)
-                              for dx in (-1, 0, 1) for dy in (-1, 0, 1)) for x, y in points)
+                              for dx in (-1, 0, 1) for dy in (-1, 0, 1)) for x, y in inner)
                 # Beside the line, 3 pixels off on either side: the band.
                 ux, uy = x2 - x1, y2 - y1
                 length = math.hypot(ux, uy)
                 nx, ny = -uy / length * 3, ux / length * 3
                 beside = sum(near(rows[int(round(y + s * ny))][int(round(x + s * nx))], band, 25)
-                             for x, y in points for s in (1, -1))
+                             for x, y in inner for s in (1, -1))
                 with self.subTest(picture=name, record=index + 1):
                     self.assertGreater(own, 20)
                     if is_bridge:
@@ -538,16 +780,18 @@ class Rendered(unittest.TestCase):
                     else:
                         self.assertLess(beside, 4)
 
-    def test_page(self):
+    def test_page_fits_a_window_of_1200_by_900(self):
         with tempfile.TemporaryDirectory() as tmp:
-            for name in ("room.txt", "room-result.txt"):
-                with open(os.path.join(tmp, name), "wb") as f:
-                    f.write(data(name))
-            paths = svg.compare(os.path.join(tmp, "room.txt"), os.path.join(tmp, "room-result.txt"),
+            paths = svg.compare(write(tmp, "room.txt", data("room.txt")),
+                                write(tmp, "room-result.txt", data("room-result.txt")),
                                 os.path.join(tmp, "out"))
-            png = svg.screenshot(paths["index.html"], os.path.join(tmp, "page.png"), 1800, 800)
+            png = svg.screenshot(paths["index.html"], os.path.join(tmp, "page.png"), 1200, 900)
             width, height, rows = read_png(png)
-        self.assertEqual((width, height), (1800, 800))
+            extent = page_extent(paths["index.html"], 1200, 900)
+        self.assertEqual((width, height), (1200, 900))
+        # Nothing to scroll to: the page is no larger than the window.
+        self.assertLessEqual(extent[0], 1200)
+        self.assertLessEqual(extent[1], 900)
         # Both pictures are there, side by side: the rectangle in colour 5
         # on the left half only, bands on the right half only.
         magenta, band = svg.line_colour(5), blend(svg.BRIDGE_MARK, 0.55)
@@ -561,6 +805,30 @@ class Rendered(unittest.TestCase):
         self.assertLess(halves[1][0], halves[0][0] / 5 + 5)
         self.assertGreater(halves[1][1], 100)
         self.assertLess(halves[0][1], 10)
+
+
+def page_extent(page, width, height):
+    """The width and height of the whole of a page laid out by headless
+    chromium in a window of that size: a copy of it beside it writes them
+    into its own text once it is laid out, and chromium gives that text."""
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    probe = os.path.join(os.path.dirname(page), "extent.html")
+    script = ("<script>window.addEventListener('load', function () {"
+              "var e = document.documentElement;"
+              "document.body.setAttribute('data-extent', e.scrollWidth + 'x' + e.scrollHeight);"
+              "});</script>")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write(text.replace("</body>", script + "</body>"))
+    with tempfile.TemporaryDirectory(prefix="segchain-chromium-") as profile:
+        out = subprocess.run(svg.headless(svg.find_chromium(), profile, width, height)
+                             + ["--virtual-time-budget=5000", "--dump-dom",
+                                "file://" + os.path.abspath(probe)],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120,
+                             check=False).stdout.decode("utf-8", "replace")
+    found = re.search(r'data-extent="(\d+)x(\d+)"', out)
+    assert found, "chromium laid out no page: %r" % out[:300]
+    return int(found.group(1)), int(found.group(2))
 
 
 if __name__ == "__main__":

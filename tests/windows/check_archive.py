@@ -2,20 +2,27 @@
 """Checks the Windows release archives made by CPack.
 
 An archive segchain-<version>-win64.zip (or -win32.zip), <version> being
-the one of project() in the source tree's CMakeLists.txt, must hold exactly:
+the one of project() in the source tree's CMakeLists.txt, must hold one
+folder of the archive's name (segchain-<version>-win64/), so that
+unpacking it gives that folder and nothing beside it, and in that folder
+exactly:
 
   segchain.exe         a PE executable for x86-64 (win64) or i386 (win32)
                        whose version resource carries that version, in the
                        fixed file information and in the FileVersion and
                        ProductVersion strings, with its description,
-                       copyright and original file name
+                       copyright and original file name; and whose
+                       application manifest (the one the loader reads,
+                       resource 1) names segchain at that version for that
+                       processor, asks to run as the user who starts it
+                       (asInvoker) and lists the supported Windows versions
   README-en.txt        docs/guide.en.md    } UTF-8 with a byte-order mark,
   README-ja.txt        docs/README.ja.md   } CR LF line ends
   LICENSE.txt          LICENSE             } ASCII,
   CHANGES.txt          CHANGES             } CR LF line ends
   sample/JWC_TEMP.TXT  samples/room.txt, CR LF line ends
 
-(and the folder entry sample/). Each text file must have CR LF line ends
+(and the folder entries of the top folder and of sample/). Each text file must have CR LF line ends
 only, no bare LF or CR, and must equal its source in the repository after
 that conversion.
 
@@ -29,11 +36,27 @@ import os
 import re
 import struct
 import sys
+import xml.etree.ElementTree as ET
 import zipfile
 
 BOM = b"\xef\xbb\xbf"
 MACHINES = {"win64": (0x8664, 0x20B, "x86-64"), "win32": (0x014C, 0x10B, "i386")}
 RT_VERSION = 16
+RT_MANIFEST = 24
+# The one manifest resource that the loader reads for a program.
+CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+MANIFEST_ARCH = {"win64": "amd64", "win32": "x86"}
+# The Windows versions of the manifest's supportedOS entries.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
 FIXED_SIGNATURE = 0xFEEF04BD
 VFT_APP = 1
 VOS_NT_WINDOWS32 = 0x00040004
@@ -50,7 +73,7 @@ TEXTS = {
     "sample/JWC_TEMP.TXT": ("samples/room.txt", False, None),
 }
 FILES = {"segchain.exe", *TEXTS}
-FOLDERS = {"sample/"}
+FOLDERS = {"", "sample/"}
 
 
 def project_version(source: str) -> tuple[int, int, int]:
@@ -113,8 +136,9 @@ def rva_offset(sections: list[tuple[int, int, int, int]], rva: int) -> int:
     raise PEError(f"address {rva:#x} lies in no section")
 
 
-def version_resources(data: bytes) -> list[bytes]:
-    """The data of every version resource (type 16, any name, any language)."""
+def resources(data: bytes, type_id: int) -> list[tuple[int, bytes]]:
+    """The name (a number; -1 for a name given as text) and data of every
+    resource of that type, in any language."""
     _, _, sections, dirs = pe_headers(data)
     rva, size = dirs.get(2, (0, 0))
     if not rva or not size:
@@ -126,10 +150,10 @@ def version_resources(data: bytes) -> list[bytes]:
         return [unpack("<II", data, root + directory + 16 + 8 * i) for i in range(named + ids)]
 
     found = []
-    for type_id, type_at in entries(0):
-        if type_id != RT_VERSION or not type_at & 0x80000000:
+    for kind, type_at in entries(0):
+        if kind != type_id or not type_at & 0x80000000:
             continue
-        for _, name_at in entries(type_at & 0x7FFFFFFF):
+        for name, name_at in entries(type_at & 0x7FFFFFFF):
             if not name_at & 0x80000000:
                 continue
             for _, lang_at in entries(name_at & 0x7FFFFFFF):
@@ -137,7 +161,7 @@ def version_resources(data: bytes) -> list[bytes]:
                     continue
                 data_rva, data_size, _, _ = unpack("<IIII", data, root + lang_at)
                 at = rva_offset(sections, data_rva)
-                found.append(data[at:at + data_size])
+                found.append((-1 if name & 0x80000000 else name, data[at:at + data_size]))
     return found
 
 
@@ -172,10 +196,10 @@ def version_problems(exe: bytes, version: tuple[int, int, int]) -> list[str]:
     text = "%d.%d.%d" % version
     ms, ls = version[0] << 16 | version[1], version[2] << 16
     try:
-        resources = version_resources(exe)
-        if len(resources) != 1:
-            return [f"segchain.exe has {len(resources)} version resources, not one"]
-        key, _, fixed, children = version_block(resources[0])
+        found = resources(exe, RT_VERSION)
+        if len(found) != 1:
+            return [f"segchain.exe has {len(found)} version resources, not one"]
+        key, _, fixed, children = version_block(found[0][1])
     except PEError as e:
         return [f"segchain.exe: version resource unreadable: {e}"]
     problems = []
@@ -218,6 +242,48 @@ def version_problems(exe: bytes, version: tuple[int, int, int]) -> list[str]:
     return problems
 
 
+def manifest_problems(exe: bytes, arch: str, version: tuple[int, int, int]) -> list[str]:
+    try:
+        found = resources(exe, RT_MANIFEST)
+    except PEError as e:
+        return [f"segchain.exe: manifest unreadable: {e}"]
+    if [name for name, _ in found] != [CREATEPROCESS_MANIFEST_RESOURCE_ID]:
+        return [f"segchain.exe has the manifest resources {[name for name, _ in found]}, "
+                f"not the one the loader reads ({CREATEPROCESS_MANIFEST_RESOURCE_ID})"]
+    try:
+        root = ET.fromstring(found[0][1])
+    except ET.ParseError as e:
+        return [f"segchain.exe: the manifest is not well-formed XML: {e}"]
+    problems = []
+    if root.tag != f"{{{ASM_V1}}}assembly" or root.get("manifestVersion") != "1.0":
+        problems.append(f"the manifest is {root.tag!r} version {root.get('manifestVersion')!r}, "
+                        f"not an assembly manifest 1.0")
+    identity = root.find(f"{{{ASM_V1}}}assemblyIdentity")
+    wanted = {"type": "win32", "name": "segchain", "version": "%d.%d.%d.0" % version,
+              "processorArchitecture": MANIFEST_ARCH[arch]}
+    got = {} if identity is None else {k: identity.get(k) for k in wanted}
+    if got != wanted:
+        problems.append(f"the manifest's assembly identity is {got}, not {wanted}")
+    levels = root.findall(f"{{{ASM_V3}}}trustInfo/{{{ASM_V3}}}security/"
+                          f"{{{ASM_V3}}}requestedPrivileges/{{{ASM_V3}}}requestedExecutionLevel")
+    shown = [(e.get("level"), e.get("uiAccess")) for e in levels]
+    if shown != [("asInvoker", "false")]:
+        problems.append(f"the manifest's requested execution levels are {shown}, "
+                        f"not asInvoker without UI access")
+    ids = [e.get("Id") for e in root.findall(f"{{{COMPATIBILITY}}}compatibility/"
+                                             f"{{{COMPATIBILITY}}}application/"
+                                             f"{{{COMPATIBILITY}}}supportedOS")]
+    missing = [name for guid, name in SUPPORTED_OS.items() if guid not in ids]
+    if missing:
+        problems.append(f"the manifest's supported OS entries lack {missing}")
+    unknown = [guid for guid in ids if guid not in SUPPORTED_OS]
+    if unknown:
+        problems.append(f"the manifest's supported OS entries hold the unknown {unknown}")
+    if len(ids) != len(set(ids)):
+        problems.append("the manifest names a supported OS twice")
+    return problems
+
+
 def exe_problems(exe: bytes, arch: str, version: tuple[int, int, int]) -> list[str]:
     machine, magic, name = MACHINES[arch]
     try:
@@ -227,7 +293,7 @@ def exe_problems(exe: bytes, arch: str, version: tuple[int, int, int]) -> list[s
     if (got_machine, got_magic) != (machine, magic):
         return [f"segchain.exe is for machine {got_machine:#06x} (optional header "
                 f"{got_magic:#x}), not {name}"]
-    return version_problems(exe, version)
+    return version_problems(exe, version) + manifest_problems(exe, arch, version)
 
 
 # ---- the text files -------------------------------------------------------
@@ -269,21 +335,26 @@ def check_archive(archive: str, source: str) -> list[str]:
         return [f"the name is not segchain-<version>-win64.zip or -win32.zip"]
     if m[1] != "%d.%d.%d" % version:
         return [f"the name carries version {m[1]}, CMakeLists.txt {'%d.%d.%d' % version}"]
+    top = os.path.basename(archive)[:-len(".zip")] + "/"
     problems = []
     with zipfile.ZipFile(archive) as z:
         names = z.namelist()
-        files = {n for n in names if not n.endswith("/")}
-        folders = {n for n in names if n.endswith("/")}
         if len(names) != len(set(names)):
             problems.append("holds a name twice")
+        outside = sorted(n for n in names if not n.startswith(top))
+        if outside:
+            problems.append(f"holds {outside} outside the folder {top}")
+        inside = [n[len(top):] for n in names if n.startswith(top)]
+        files = {n for n in inside if not n.endswith("/") and n}
+        folders = {n for n in inside if n.endswith("/") or not n}
         if files != FILES:
-            problems.append(f"holds {sorted(files)}, expected {sorted(FILES)}")
+            problems.append(f"holds {sorted(files)} in {top}, expected {sorted(FILES)}")
         if not folders <= FOLDERS:
-            problems.append(f"holds the folders {sorted(folders - FOLDERS)}")
+            problems.append(f"holds the folders {sorted(folders - FOLDERS)} in {top}")
         if "segchain.exe" in files:
-            problems += exe_problems(z.read("segchain.exe"), m[2], version)
+            problems += exe_problems(z.read(top + "segchain.exe"), m[2], version)
         for name in sorted(files & set(TEXTS)):
-            problems += text_problems(name, z.read(name), source)
+            problems += text_problems(name, z.read(top + name), source)
     return problems
 
 
@@ -301,8 +372,8 @@ def main(argv: list[str]) -> int:
         if problems:
             failed += 1
         else:
-            print(f"ok   {archive}: {', '.join(sorted(FILES))}; version "
-                  f"{'%d.%d.%d' % project_version(a.source)} in the resource")
+            print(f"ok   {archive}: {', '.join(sorted(FILES))} in one folder; version "
+                  f"{'%d.%d.%d' % project_version(a.source)} in the resource, manifest asInvoker")
     print(f"archive: {len(a.archives) - failed} passed, {failed} failed")
     return 1 if failed else 0
 

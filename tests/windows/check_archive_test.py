@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests the archive check itself: a release archive made by CPack passes,
 and each of a table of spoilt copies of it (a bare LF, a missing
-byte-order mark, a changed version in the resource, a file too many, ...)
-fails with the problem it was spoilt with.
+byte-order mark, a changed version in the resource, a manifest that asks
+for more rights, a file too many, a file beside the top folder, ...) fails
+with the problem it was spoilt with.
 
 Usage: check_archive_test.py ARCHIVE...   (archives that check_archive.py passes)
 """
@@ -42,21 +43,63 @@ def patch_fixed_version(exe: bytes) -> bytes:
     return exe[:at + 8] + struct.pack("<I", ms + 1) + exe[at + 12:]
 
 
+def patch_manifest(old: bytes, new: bytes):
+    """Changes a text of the manifest resource for one of the same length."""
+    def change(exe: bytes) -> bytes:
+        at = exe.index(b"<assembly ")
+        end = exe.index(b"</assembly>", at)
+        assert exe.count(old, at, end) >= 1, old
+        return exe[:at] + exe[at:end].replace(old, new, 1) + exe[end:]
+    return change
+
+
+def renumber_manifest(exe: bytes) -> bytes:
+    """Gives the manifest resource the number 2, which the loader does not
+    read for a program."""
+    _, _, sections, dirs = check_archive.pe_headers(exe)
+    root = check_archive.rva_offset(sections, dirs[2][0])
+    named, ids = struct.unpack_from("<HH", exe, root + 12)
+    for i in range(named + ids):
+        kind, at = struct.unpack_from("<II", exe, root + 16 + 8 * i)
+        if kind == check_archive.RT_MANIFEST:
+            name_entry = root + (at & 0x7FFFFFFF) + 16
+            (name,) = struct.unpack_from("<I", exe, name_entry)
+            assert name == check_archive.CREATEPROCESS_MANIFEST_RESOURCE_ID
+            return exe[:name_entry] + struct.pack("<I", 2) + exe[name_entry + 4:]
+    raise AssertionError("no manifest resource")
+
+
+# Each spoiler changes the archive's files, a dict of names in the top
+# folder (top is that folder's name, with its "/").
 def with_file(name, change):
-    def spoil(files):
-        files[name] = change(files[name])
+    def spoil(files, top):
+        files[top + name] = change(files[top + name])
     return spoil
 
 
 def added(name, data=b"x\r\n"):
-    def spoil(files):
-        files[name] = data
+    def spoil(files, top):
+        files[top + name] = data
     return spoil
 
 
 def removed(name):
-    def spoil(files):
-        del files[name]
+    def spoil(files, top):
+        del files[top + name]
+    return spoil
+
+
+def beside_top(name, data=b"x\r\n"):
+    def spoil(files, top):
+        files[name] = data
+    return spoil
+
+
+def under_top(other):
+    """Every file moved into another top folder."""
+    def spoil(files, top):
+        for name in list(files):
+            files[other + name[len(top):]] = files.pop(name)
     return spoil
 
 
@@ -101,6 +144,23 @@ SPOILT = [
      None, "not VS_VERSION_INFO"),
     ("no PE header", with_file("segchain.exe", lambda d: d[:0x3C] + b"\0\0\0\0" + d[0x40:]),
      None, "no PE header"),
+    ("a manifest that asks for the administrator's rights",
+     with_file("segchain.exe", patch_manifest(b'level="asInvoker" uiAccess="false"',
+                                              b'level="requireAdministrator"      ')),
+     None, "not asInvoker"),
+    ("the manifest's version changed",
+     with_file("segchain.exe", patch_manifest(b'version="1.', b'version="7.')),
+     None, "assembly identity"),
+    ("a supported OS entry spoilt",
+     with_file("segchain.exe", patch_manifest(b"{8e0f7a12-", b"{8e0f7a13-")),
+     None, "lack ['Windows 10 and 11']"),
+    ("the manifest not well-formed",
+     with_file("segchain.exe", patch_manifest(b"</trustInfo>", b"</trustInfx>")),
+     None, "not well-formed"),
+    ("the manifest under a number the loader does not read",
+     with_file("segchain.exe", renumber_manifest), None, "the manifest resources [2]"),
+    ("a file beside the top folder", beside_top("README.txt"), None, "outside the folder"),
+    ("the files in another top folder", under_top("segchain/"), None, "outside the folder"),
 ]
 
 
@@ -109,6 +169,7 @@ def other_arch(name: str) -> str:
 
 
 def write_zip(path: str, files: dict[str, bytes]) -> None:
+    """An archive of the files (folders end with "/")."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in files.items():
             z.writestr(name, data)
@@ -120,17 +181,19 @@ def test_archive(archive: str) -> list[str]:
     with zipfile.ZipFile(archive) as z:
         good = {n: z.read(n) for n in z.namelist()}
     version = "%d.%d.%d" % check_archive.project_version(SOURCE)
+    top = base[:-len(".zip")] + "/"
     cases = SPOILT + [
-        ("the program of the other machine", lambda files: None, other_arch(base),
+        ("the program of the other machine", under_top(other_arch(base)[:-len(".zip")] + "/"),
+         other_arch(base),
          "not i386" if "-win64." in base else "not x86-64"),
-        ("another version in the name", lambda files: None, base.replace(version, "9.9.9"),
+        ("another version in the name", lambda files, top: None, base.replace(version, "9.9.9"),
          "carries version 9.9.9"),
-        ("nothing", lambda files: None, None, None),
+        ("nothing", lambda files, top: None, None, None),
     ]
     with tempfile.TemporaryDirectory() as tmp:
         for what, spoil, name, phrase in cases:
             files = dict(good)
-            spoil(files)
+            spoil(files, top)
             path = os.path.join(tmp, name or base)
             write_zip(path, files)
             problems = check_archive.check_archive(path, SOURCE)

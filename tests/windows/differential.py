@@ -57,6 +57,10 @@ class Case:
     args: list[str] = field(default_factory=list)
     files: dict[str, bytes] = field(default_factory=dict)
     folders: list[str] = field(default_factory=list)  # empty folders made first
+    # The Windows side with the code pages of an English Windows: for the
+    # help, which the Linux build always gives in English and the Windows
+    # program in Japanese on a console of code page 932.
+    english: bool = False
 
 
 def make_case(number: int, seed: int) -> Case:
@@ -103,7 +107,8 @@ def route_case(number: int, seed: int) -> Case:
 def special_cases(start: int) -> list[Case]:
     """Selections at the line limit and past it; wildcards matching names
     in any case and order, "[" and folders; marker values beyond an int; a
-    folder for the exchange file; a stale work file in lower case."""
+    folder for the exchange file; a stale work file in lower case; the
+    help."""
     cases = []
     for lines, touching in [(50000, True), (50001, True), (50000, False)]:
         cases.append(Case(0, files={EXCHANGE: generate.many_segments(lines, touching)}))
@@ -120,7 +125,14 @@ def special_cases(start: int) -> list[Case]:
               Case(0, args=["/t2", "/m-2147483649"], files={EXCHANGE: small}),
               Case(0, folders=[EXCHANGE]),
               Case(0, files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"}),
-              Case(0, args=["-t1"], files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"})]
+              Case(0, args=["-t1"], files={EXCHANGE: small, "jwc_temp.$$$": b"old\r\n"}),
+              # The help: beside other options, with the exchange file
+              # under another name, asked for by a word that matches a
+              # file as a wildcard, and words that only look like it.
+              Case(0, args=["/t3", "/x", "/?", "/m1"], files={"jwc_temp.txt": small},
+                   english=True),
+              Case(0, args=["-?"], files={EXCHANGE: small, "-a": b""}, english=True),
+              Case(0, args=["-?x", "/?1", "-??"], files={EXCHANGE: small, "-ab": b""})]
     for i, c in enumerate(cases):
         c.number = start + i
     return cases
@@ -251,6 +263,7 @@ def main(argv: list[str]) -> int:
     native_cmd = scratch.command(opts.native)
     win_cmd = scratch.command(opts.windows, opts.launcher)
     env = dict(os.environ)
+    english = dict(os.environ, LC_ALL="C")  # wine takes the code pages from the locale
     cases = [make_case(i, opts.seed) for i in range(opts.count)]
     cases += special_cases(opts.count)
     cases += [wildcard_case(len(cases) + i, opts.seed) for i in range(opts.wildcards)]
@@ -258,7 +271,7 @@ def main(argv: list[str]) -> int:
 
     def one(case: Case) -> tuple[Case, list[str]]:
         native = run_in(native_cmd, case, env, scratch.NATIVE_NAMES)
-        win = run_in(win_cmd, case, env, scratch.WINE_NAMES)
+        win = run_in(win_cmd, case, english if case.english else env, scratch.WINE_NAMES)
         problems = differences(native, win)
         if problems and opts.keep:
             keep(opts.keep, case, native, win, problems)
