@@ -91,7 +91,11 @@ void FileOrderChain::finish() {
     if (marker_mode_ == MarkerMode::on) out_.polyline_start();
     write(last_);
   }
-  if (closed_ && !same_point(last_.end, chain_start_)) write(Segment{last_.end, chain_start_});
+  // The closing bridge, where the two ends would not come back to the host
+  // as one point.
+  if (closed_ && !same_point(last_.end, chain_start_) &&
+      !PointGroups::written_alike(last_.end, chain_start_))
+    write(Segment{last_.end, chain_start_});
 }
 
 void FileOrderChain::write(const Segment& s) {

@@ -33,7 +33,8 @@ class FileOrderChain : public Chain {
   // After the last segment: a first segment still held, because no other
   // came or every other one had to be left out, is written as it was
   // read, so that it is not lost. With /k a bridging segment then closes
-  // the chain from its end back to its start, where these differ.
+  // the chain from its end back to its start, where these would not be
+  // written alike.
   void finish() override;
 
   int records_written() const override { return records_written_; }

@@ -71,12 +71,15 @@ bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
   if (!finite(a) || !finite(b)) return false;
   if (tolerance_ == 0) return ka.x == kb.x && ka.y == kb.y;
   const double d = squared_distance(a, b);
-  return d <= squared_tolerance_ ||
-         (d < kAlikeReach * kAlikeReach && format::written_key(a.x) == format::written_key(b.x) &&
-          format::written_key(a.y) == format::written_key(b.y));
+  return d <= squared_tolerance_ || (d < kAlikeReach * kAlikeReach && written_alike(a, b));
 }
 
 bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
+
+bool PointGroups::written_alike(Point a, Point b) {
+  return finite(a) && finite(b) && format::written_key(a.x) == format::written_key(b.x) &&
+         format::written_key(a.y) == format::written_key(b.y);
+}
 
 int PointGroups::find(Point p, Key k) const {
   if (!finite(p)) return kNone;

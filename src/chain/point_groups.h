@@ -33,6 +33,9 @@ class PointGroups {
   // Whether `b` meets `a` as a point that stands for itself (within the
   // tolerance, or written alike).
   bool meet(Point a, Point b) const;
+  // Whether two points would be written alike: both finite, and each
+  // coordinate the same text at twelve decimals.
+  static bool written_alike(Point a, Point b);
 
   // The groups of a segment's start and end, in this order, joining or
   // making them. Gives false, and makes no group, where the two ends meet:
