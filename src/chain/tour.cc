@@ -43,6 +43,12 @@ constexpr long kSearchTries = 20000;
 constexpr long kTriesPerPieceBelow = 200;
 constexpr int kFewPieces = 1000;
 constexpr int kMostKicks = 20000;
+// A route of fewer than kFewPieces shares its double bridges out among so
+// many rounds, each from the route the first search left and with random
+// places of its own, and keeps the shortest: where double bridges of
+// limited reach lead into a route that none of them can leave, another
+// round seldom falls into the same one.
+constexpr int kRounds = 4;
 // Pieces that each of the two swapped runs may hold.
 constexpr int kKickSpan = 24;
 // Improving moves, at most, after one double bridge.
@@ -151,7 +157,11 @@ class Cycle {
   // joining takes with so many candidates an end at first (its grid over
   // the free ends included).
   std::size_t search_bytes() const {
-    return std::size_t(nodes_) * (sizeof(int) + 2) + sizeof(Turn) * (3 + 3 * kMovesPerKick) + 256;
+    return std::size_t(nodes_) * (sizeof(int) + 2) + sizeof(Change) * (3 + 3 * kMovesPerKick) + 256;
+  }
+  // What the rounds of double bridges take to keep two routes.
+  std::size_t rounds_bytes() const {
+    return 2 * (std::size_t(nodes_) + std::size_t(cycle_)) * sizeof(int) + 64;
   }
   std::size_t greedy_bytes(int candidates) const {
     const std::size_t ends = 2 * std::size_t(pieces_);
@@ -182,8 +192,11 @@ class Cycle {
   double search(int most_moves);
   void push(int node);
   double rotate(int slot);
+  void start_trail_at(int k, int step);
   bool rotate_closed_pieces();
   void kick_and_search(Random& random);
+  void kick_in_rounds(Arena& arena, long tries, uint64_t seed);
+  double bridges_length() const;
 
   const Trails& trails_;
   const PointGroups& points_;
@@ -205,11 +218,13 @@ class Cycle {
   unsigned char* settled_ = nullptr;
   int queue_head_ = 0, queued_count_ = 0;
   long tries_ = 0;  // piece ends the moves were tried from
-  // The turns made since a double bridge, to take back.
-  struct Turn {
-    int from, length;
+  // What the search changed since a double bridge, to take back: a run of
+  // places turned round, or a closed trail started at another step.
+  struct Change {
+    enum class Kind : unsigned char { turn, restart } kind;
+    int a, b;  // turn: first place, length; restart: trail, step it started with
   };
-  Turn* log_ = nullptr;
+  Change* log_ = nullptr;
   int logged_ = 0;
   bool logging_ = false;
 };
@@ -592,7 +607,7 @@ void Cycle::reverse(int from, int length) {
     if (++i == nodes_) i = 0;
     if (--j < 0) j = nodes_ - 1;
   }
-  if (logging_) log_[logged_++] = Turn{from, length};
+  if (logging_) log_[logged_++] = Change{Change::Kind::turn, from, length};
 }
 
 // Replaces the bridges a-b and c-d, where b follows a and d follows c in
@@ -748,8 +763,15 @@ double Cycle::search(int most_moves) {
   return saved;
 }
 
-// Starts each closed trail at the point of it that makes the bridges to
-// it and from it shortest. Gives whether any moved.
+// Starts the closed trail `k` at its step `step`: both its ends are the
+// point that step leaves from.
+void Cycle::start_trail_at(int k, int step) {
+  const int g = trails_.step_from(trails_.step(trails_.trail(k).first_step + step));
+  rotation_[k] = step;
+  set_group(2 * k, g);
+  set_group(2 * k + 1, g);
+}
+
 // Starts the closed trail at `slot` at the point of it that makes the
 // bridges to it and from it shortest; gives the length saved.
 double Cycle::rotate(int slot) {
@@ -757,29 +779,27 @@ double Cycle::rotate(int slot) {
   const int k = piece(entry);
   const int before_piece = tour_[slot == 0 ? nodes_ - 1 : 2 * slot - 1];
   const int after_piece = tour_[2 * slot + 2 == nodes_ ? 0 : 2 * slot + 2];
-  const Trail& trail = trails_.trail(k);
-  auto through = [&](int r) {
-    const int g = trails_.step_from(trails_.step(trail.first_step + r));
-    set_group(2 * k, g);
-    set_group(2 * k + 1, g);
+  auto through = [&](int step) {
+    start_trail_at(k, step);
     return cost(before_piece, entry) + cost(entry, after_piece);
   };
   const int was = rotation_[k];
   const double before = through(was);
   int best = was;
   double shortest = before;
-  for (int r = 0; r < trail.steps; ++r) {
-    const double through_r = through(r);
-    if (through_r < shortest) shortest = through_r, best = r;
+  for (int step = 0; step < trails_.trail(k).steps; ++step) {
+    const double through_step = through(step);
+    if (through_step < shortest) shortest = through_step, best = step;
   }
   if (!saves(before, shortest)) best = was, shortest = before;
-  rotation_[k] = best;
-  through(best);
+  start_trail_at(k, best);
   if (best == was) return 0;
+  if (logging_) log_[logged_++] = Change{Change::Kind::restart, k, was};
   push(before_piece), push(after_piece), push(2 * k), push(2 * k + 1);
   return before - shortest;
 }
 
+// Starts each closed trail at its best point; gives whether any moved.
 bool Cycle::rotate_closed_pieces() {
   bool moved = false;
   for (int slot = 0; slot < cycle_; ++slot)
@@ -789,7 +809,9 @@ bool Cycle::rotate_closed_pieces() {
 
 // Swaps two short runs of pieces after a random place (a double bridge,
 // which no 2-opt or Or-opt move undoes), searches from the ends touched,
-// and keeps the result only where it is shorter than before.
+// and keeps the result where it is no longer than before (so that the
+// search can cross routes of equal length); otherwise every turn and
+// every re-started closed trail is taken back.
 void Cycle::kick_and_search(Random& random) {
   const int span = std::min(kKickSpan, (cycle_ - 2) / 2);
   if (span < 1) return;
@@ -813,8 +835,60 @@ void Cycle::kick_and_search(Random& random) {
   push(a), push(b1), push(b2), push(c1), push(c2), push(d1);
   const double saved = search(kMovesPerKick);
   logging_ = false;
-  if (saves(removed + saved, added)) return;
-  for (int i = logged_ - 1; i >= 0; --i) reverse(log_[i].from, log_[i].length);
+  if (!saves(added, removed + saved)) return;
+  for (int i = logged_ - 1; i >= 0; --i) {
+    const Change& c = log_[i];
+    if (c.kind == Change::Kind::turn)
+      reverse(c.a, c.b);
+    else
+      start_trail_at(c.a, c.b);
+  }
+}
+
+// The sum of the bridges' lengths.
+double Cycle::bridges_length() const {
+  double sum = 0;
+  for (int place = 1; place < nodes_; place += 2) sum += cost(tour_[place], tour_[(place + 1) % nodes_]);
+  return sum;
+}
+
+// Double bridges in kRounds rounds from the present route, each with
+// `tries` / kRounds tries and kMostKicks / kRounds double bridges at most,
+// and with random places of its own; the shortest route of the rounds
+// (the first of equal ones) is kept.
+void Cycle::kick_in_rounds(Arena& arena, long tries, uint64_t seed) {
+  const std::size_t mark = arena.mark();
+  const std::size_t n = std::size_t(nodes_), c = std::size_t(cycle_);
+  int* start_tour = arena.take<int>(n);
+  int* start_rotation = arena.take<int>(c);
+  int* best_tour = arena.take<int>(n);
+  int* best_rotation = arena.take<int>(c);
+  std::copy(tour_, tour_ + n, start_tour);
+  std::copy(rotation_, rotation_ + c, start_rotation);
+  // Makes the route the one kept in `tour` and `rotation`.
+  auto take_up = [&](const int* tour, const int* rotation) {
+    std::copy(tour, tour + n, tour_);
+    for (int place = 0; place < nodes_; ++place) pos_[tour_[place]] = place;
+    for (int k = 0; k < pieces_; ++k)
+      if (closed_piece(k)) start_trail_at(k, rotation[k]);
+    for (int k = 0; k < cycle_; ++k) settled_[k] = 0;
+  };
+  double best = HUGE_VAL;
+  Random seeds{seed | 1};
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0) take_up(start_tour, start_rotation);
+    Random random{(uint64_t(seeds.next(0xffffffffu)) << 32 | seeds.next(0xffffffffu)) | 1};
+    const long until = tries_ + tries / kRounds;
+    for (int i = 0; i < kMostKicks / kRounds && tries_ < until; ++i) kick_and_search(random);
+    const double length = bridges_length();
+    if (length < best) {
+      best = length;
+      std::copy(tour_, tour_ + n, best_tour);
+      std::copy(rotation_, rotation_ + c, best_rotation);
+    }
+  }
+  take_up(best_tour, best_rotation);
+  arena.release(mark);
 }
 
 void Cycle::optimise(Arena& arena, TourEffort effort) {
@@ -835,17 +909,22 @@ void Cycle::optimise(Arena& arena, TourEffort effort) {
   }
   find_neighbours(arena);
   start_greedily(arena);
-  log_ = arena.take<Turn>(3 + 3 * std::size_t(kMovesPerKick));
+  log_ = arena.take<Change>(3 + 3 * std::size_t(kMovesPerKick));
   for (int place = 0; place < nodes_; ++place) push(tour_[place]);
   search(kMovesPerEnd * nodes_);
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);
-  Random random{effort.seed | 1};
   longest_turn_ = kLongestTurnAfterKick;
-  if (effort.kicks < 0) {
-    const long tries = kSearchTries + kTriesPerPieceBelow * std::max(0, kFewPieces - pieces_);
-    for (int i = 0; i < kMostKicks && tries_ < tries; ++i) kick_and_search(random);
-  } else {
+  if (effort.kicks >= 0) {
+    Random random{effort.seed | 1};
     for (int i = 0; i < effort.kicks; ++i) kick_and_search(random);
+  } else {
+    const long tries = kSearchTries + kTriesPerPieceBelow * std::max(0, kFewPieces - pieces_);
+    if (pieces_ < kFewPieces && room(arena, 0) >= rounds_bytes()) {
+      kick_in_rounds(arena, tries - tries_, effort.seed);
+    } else {
+      Random random{effort.seed | 1};
+      for (int i = 0; i < kMostKicks && tries_ < tries; ++i) kick_and_search(random);
+    }
   }
   longest_turn_ = kLongestTurn;
   if (rotate_closed_pieces()) search(kMovesPerEnd * nodes_);

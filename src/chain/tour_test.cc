@@ -33,6 +33,27 @@ struct Pieces {
       kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
     }
   }
+  // And, with `outlines`, as many closed outlines of three to six sides
+  // besides: closed trails, which the route may enter at any corner.
+  Pieces(int n, int outlines, unsigned seed) : Pieces(n, seed) {
+    std::mt19937 rng(seed * 7919u);
+    std::uniform_real_distribution<double> at(0, 1000), size(5, 60);
+    for (int i = 0; i < outlines; ++i) {
+      const Point c{at(rng), at(rng)};
+      const double r = size(rng);
+      const int sides = 3 + i % 4;
+      std::vector<Point> corners;
+      for (int k = 0; k < sides; ++k) {
+        const double a = 6.283185307179586 * k / sides;
+        corners.push_back(Point{c.x + r * std::cos(a), c.y + r * std::sin(a)});
+      }
+      for (int k = 0; k < sides; ++k) {
+        int s, e;
+        group_ends(corners[std::size_t(k)], corners[std::size_t((k + 1) % sides)], &s, &e);
+        kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
+      }
+    }
+  }
   void group_ends(Point a, Point b, int* s, int* e) { ASSERT_TRUE(groups.group_ends(a, b, s, e)); }
   double between(int g, int h) const {
     return std::sqrt(squared_distance(groups.point(g), groups.point(h)));
@@ -50,11 +71,32 @@ double bridges(const Pieces& p, const Trails& trails, const std::vector<int>& or
   return total;
 }
 
+// The length of the tour's bridges; a closed trail is entered and left
+// where it starts.
 double bridges(const Pieces& p, const Trails& trails, const Tour& tour, bool closed) {
-  std::vector<int> order;
-  std::vector<bool> turned;
-  for (int k = 0; k < tour.size(); ++k) order.push_back(tour.trail(k)), turned.push_back(tour.turned(k));
-  return bridges(p, trails, order, turned, closed);
+  auto ends = [&](int k, int* entry, int* exit) {
+    const int t = tour.trail(k);
+    const Trail& trail = trails.trail(t);
+    if (trails.entry(t) == trails.exit(t) && trail.steps > 1) {
+      *entry = *exit = trails.step_from(trails.step(trail.first_step + tour.first_step(k)));
+    } else {
+      *entry = tour.turned(k) ? trails.exit(t) : trails.entry(t);
+      *exit = tour.turned(k) ? trails.entry(t) : trails.exit(t);
+    }
+  };
+  double total = 0;
+  int first = 0, last = 0;
+  for (int k = 0; k < tour.size(); ++k) {
+    int entry, exit;
+    ends(k, &entry, &exit);
+    if (k == 0)
+      first = entry;
+    else
+      total += p.between(last, entry);
+    last = exit;
+  }
+  if (closed) total += p.between(last, first);
+  return total;
 }
 
 // Every trail once.
@@ -96,13 +138,19 @@ TEST(Tour, FewPiecesInTheBestOrder) {
   }
 }
 
-// With more pieces: each once, the same route every time, and within 2 %
-// of what a long optimisation from other seeds finds.
+// With more pieces, segments apart and closed outlines: each once, the
+// same route every time, and within 2 % of what a long optimisation from
+// other seeds finds.
 TEST(Tour, ManyPiecesNearWhatALongOptimisationFinds) {
+  struct Case {
+    int segments, outlines;
+  };
+  const Case cases[] = {{11, 0}, {40, 0}, {150, 0}, {5, 12}, {10, 30}, {20, 40}, {0, 30}, {0, 120}};
   for (bool closed : {false, true}) {
-    for (int n : {11, 40, 150}) {
-      SCOPED_TRACE(testing::Message() << "closed " << closed << ", pieces " << n);
-      Pieces p(n, unsigned(n));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "closed " << closed << ", segments " << c.segments
+                                      << ", outlines " << c.outlines);
+      Pieces p(c.segments, c.outlines, unsigned(c.segments + 1000 * c.outlines));
       const Trails trails(p.memory.arena, p.kept.data(), int(p.kept.size()), p.groups);
       const Tour tour(p.memory.arena, trails, p.groups, closed);
       expect_each_trail_once(trails, tour);
