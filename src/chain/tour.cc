@@ -880,8 +880,10 @@ void Cycle::kick_in_rounds(Arena& arena, long tries, uint64_t seed) {
     Random random{(uint64_t(seeds.next(0xffffffffu)) << 32 | seeds.next(0xffffffffu)) | 1};
     const long until = tries_ + tries / kRounds;
     for (int i = 0; i < kMostKicks / kRounds && tries_ < until; ++i) kick_and_search(random);
+    // The first round is kept whatever its length (bridges to points not
+    // finite make it infinite); a later one where it is shorter.
     const double length = bridges_length();
-    if (length < best) {
+    if (round == 0 || length < best) {
       best = length;
       std::copy(tour_, tour_ + n, best_tour);
       std::copy(rotation_, rotation_ + c, best_rotation);

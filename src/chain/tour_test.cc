@@ -169,4 +169,23 @@ TEST(Tour, ManyPiecesNearWhatALongOptimisationFinds) {
   }
 }
 
+// Ends that are not finite make every route infinitely long: the route
+// still takes each piece once.
+TEST(Tour, EndsNotFiniteStillTakeEachPieceOnce) {
+  for (bool closed : {false, true}) {
+    for (int n : {5, 40}) {
+      SCOPED_TRACE(testing::Message() << "closed " << closed << ", pieces " << n);
+      Pieces p(n, unsigned(n));
+      int s, e;
+      p.group_ends(Point{1, 2}, Point{HUGE_VAL, 5}, &s, &e);
+      p.kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
+      p.group_ends(Point{std::nan(""), 0}, Point{7, 7}, &s, &e);
+      p.kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
+      const Trails trails(p.memory.arena, p.kept.data(), int(p.kept.size()), p.groups);
+      const Tour tour(p.memory.arena, trails, p.groups, closed);
+      expect_each_trail_once(trails, tour);
+    }
+  }
+}
+
 }  // namespace
