@@ -7,16 +7,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Room for the tables, from the heap (a test may).
-struct Memory {
-  std::vector<std::max_align_t> block = std::vector<std::max_align_t>((1 << 20) / sizeof(std::max_align_t));
-  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
-};
 
 TEST(PointGroups, EndsMeetWhenWrittenAlikeOrWithinTheTolerance) {
   struct Case {
@@ -43,7 +40,7 @@ TEST(PointGroups, EndsMeetWhenWrittenAlikeOrWithinTheTolerance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Memory m;
+    test_support::RoutingMemory m(std::size_t(1) << 20);
     PointGroups groups(m.arena, 8, c.tolerance);
     EXPECT_EQ(groups.meet(c.a, c.b), c.meet);
     const int a = groups.add(c.a);
@@ -56,7 +53,7 @@ TEST(PointGroups, EndsMeetWhenWrittenAlikeOrWithinTheTolerance) {
 // each 0.6 times the tolerance from the next, and a point between two such
 // points joins the first.
 TEST(PointGroups, APointJoinsTheFirstItMeetsAndNoGroupDrifts) {
-  Memory m;
+  test_support::RoutingMemory m(std::size_t(1) << 20);
   const double d = 0.01;
   PointGroups groups(m.arena, 16, d);
   std::vector<int> in;
@@ -74,7 +71,7 @@ TEST(PointGroups, APointJoinsTheFirstItMeetsAndNoGroupDrifts) {
 // A segment whose two ends meet is dropped and makes no group; otherwise
 // each end joins a group or makes one, the start first.
 TEST(PointGroups, GroupingASegmentsEndsDropsOneWhoseEndsMeet) {
-  Memory m;
+  test_support::RoutingMemory m(std::size_t(1) << 20);
   PointGroups groups(m.arena, 16, 0.001);
   int a, b;
   ASSERT_TRUE(groups.group_ends({0, 0}, {10, 0}, &a, &b));

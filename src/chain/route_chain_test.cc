@@ -14,12 +14,6 @@ namespace {
 
 using test_support::CollectedRecords;
 
-// Room for the tables, from the heap (a test may), as large as a run's.
-struct Memory {
-  std::vector<std::max_align_t> block =
-      std::vector<std::max_align_t>((std::size_t(8) << 20) / sizeof(std::max_align_t));
-  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
-};
 
 struct Added {
   Segment segment;
@@ -36,7 +30,7 @@ Options joined(bool route, bool touching_only, bool closed, MarkerMode marker = 
 }
 
 std::string written(const Options& options, const std::vector<Added>& selection) {
-  Memory m;
+  test_support::RoutingMemory m;
   CollectedRecords out;
   RouteChain chain(out, options, m.arena);
   for (const Added& a : selection) chain.add(a.segment, a.block);
@@ -114,7 +108,7 @@ TEST(RouteChain, TheLargestSelectionsFitTheRoutingMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Memory m;
+    test_support::RoutingMemory m;
     struct Count : SegmentSink {
       int segments = 0;
       void segment(const Segment&) override { ++segments; }

@@ -102,25 +102,8 @@ void SpatialGrid::ring(int cx, int cy, int r, const Look& look) const {
 
 template <typename Wanted>
 int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) const {
-  Found best{0, kNone};
-  if (in_grid_ == 0 || !finite(q)) return kNone;
-  const int cx = column(q.x), cy = row(q.y);
-  const double margin = margin_in_cell(q, cx, cy);
-  int looked_at = 0;
-  for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
-    ring(cx, cy, r, [&](int item, Point p) {
-      ++looked_at;
-      if (!wanted(item)) return;
-      const Found f{squared_distance(q, p), item};
-      if (best.item == kNone || f.before(best)) best = f;
-    });
-    // Items of the next rings lie at least r cells away, and beyond the
-    // border of q's own cell.
-    const double reach = double(r) * cell_ + margin;
-    if (best.item != kNone && best.d < reach * reach) break;
-    if (looked_at >= most_looked_at) break;
-  }
-  return best.item;
+  int item = kNone;
+  return nearest_k(q, 1, &item, wanted, most_looked_at) == 1 ? item : kNone;
 }
 
 template <typename Wanted>

@@ -9,18 +9,14 @@
 #include <random>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
-// Room for the tables, from the heap (a test may).
-struct Memory {
-  std::vector<std::max_align_t> block =
-      std::vector<std::max_align_t>((std::size_t(8) << 20) / sizeof(std::max_align_t));
-  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
-};
 
 // Segments apart from each other: each is a trail, a piece of the tour.
 struct Pieces {
-  Memory memory;
+  test_support::RoutingMemory memory;
   PointGroups groups{memory.arena, 4096, 0};
   std::vector<KeptSegment> kept;
   Pieces(int n, unsigned seed) {

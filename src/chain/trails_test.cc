@@ -6,18 +6,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
-// Room for the tables, from the heap (a test may).
-struct Memory {
-  std::vector<std::max_align_t> block = std::vector<std::max_align_t>((1 << 22) / sizeof(std::max_align_t));
-  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
-};
 
 // A selection of segments, each in a polyline block or none, as the
 // route holds it: each end in its point group.
 struct Selection {
-  Memory memory;
+  test_support::RoutingMemory memory;
   PointGroups groups{memory.arena, 256, 0};
   std::vector<KeptSegment> kept;
 

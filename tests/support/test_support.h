@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/segment.h"
+#include "chain/arena.h"
 #include "output/output.h"
 #include "output/segment_sink.h"
 
@@ -165,6 +167,15 @@ class CollectedRecords : public SegmentSink {
     return buf;
   }
   std::string text_;
+};
+
+// Room for the routing modes' tables, from the heap (a test may): as large
+// as a run's unless asked otherwise.
+struct RoutingMemory {
+  explicit RoutingMemory(std::size_t bytes = std::size_t(8) << 20)
+      : block(bytes / sizeof(std::max_align_t)) {}
+  std::vector<std::max_align_t> block;
+  Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
 };
 
 }  // namespace test_support
