@@ -328,16 +328,7 @@ class Command(unittest.TestCase):
 
 def main():
     global PROGRAM
-    argv = sys.argv[1:]
-    rest = []
-    while argv:
-        arg = argv.pop(0)
-        if arg == "--program":
-            PROGRAM = os.path.abspath(argv.pop(0))
-        else:
-            rest.append(arg)
-    if PROGRAM is None:
-        sys.exit("tests.drawings.test_drawings: --program PATH is required")
+    PROGRAM, _, rest = scratch.take_program("tests.drawings.test_drawings")
     unittest.main(argv=[sys.argv[0]] + rest)
 
 

@@ -9,6 +9,7 @@ import os
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 from dataclasses import dataclass, field
 
@@ -37,6 +38,26 @@ def command(program, launcher=""):
     if os.sep in program or (os.altsep and os.altsep in program) or os.path.exists(program):
         program = os.path.abspath(program)
     return shlex.split(launcher) + [program]
+
+
+def take_program(test, launcher=False, argv=None):
+    """Takes `--program PATH` (and, where `launcher`, `--launcher WORDS`)
+    from a test module's command line. Gives the program's absolute path,
+    the launcher ("" where none) and the other words, for unittest.main;
+    ends with a message where no program is given."""
+    words = list(sys.argv[1:] if argv is None else argv)
+    program, launched, rest = None, "", []
+    while words:
+        word = words.pop(0)
+        if word == "--program" and words:
+            program = os.path.abspath(words.pop(0))
+        elif launcher and word == "--launcher" and words:
+            launched = words.pop(0)
+        else:
+            rest.append(word)
+    if program is None:
+        sys.exit("%s: --program PATH is required" % test)
+    return program, launched, rest
 
 
 def prepare(folder, files=()):

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import commands
+from tests.support import commands, scratch
 from tests.support.commands import run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -235,13 +235,8 @@ class CommandLines(unittest.TestCase):
 
 def main():
     global PROGRAM
-    argv = sys.argv[1:]
-    if "--program" not in argv or argv.index("--program") + 1 >= len(argv):
-        sys.exit("tests.tools.test_command_lines: --program PATH is required")
-    at = argv.index("--program")
-    PROGRAM = os.path.abspath(argv[at + 1])
-    del argv[at:at + 2]
-    unittest.main(argv=[sys.argv[0]] + argv)
+    PROGRAM, _, rest = scratch.take_program("tests.tools.test_command_lines")
+    unittest.main(argv=[sys.argv[0]] + rest)
 
 
 if __name__ == "__main__":

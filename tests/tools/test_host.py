@@ -405,18 +405,7 @@ class OptionsAsSegchainReadsThem(unittest.TestCase):
 
 def main():
     global PROGRAM, LAUNCHER
-    argv = sys.argv[1:]
-    rest = []
-    while argv:
-        arg = argv.pop(0)
-        if arg == "--program":
-            PROGRAM = os.path.abspath(argv.pop(0))
-        elif arg == "--launcher":
-            LAUNCHER = argv.pop(0)
-        else:
-            rest.append(arg)
-    if PROGRAM is None:
-        sys.exit("tests.tools.test_host: --program PATH is required")
+    PROGRAM, LAUNCHER, rest = scratch.take_program("tests.tools.test_host", launcher=True)
     unittest.main(argv=[sys.argv[0]] + rest)
 
 
