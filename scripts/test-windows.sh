@@ -2,7 +2,8 @@
 # The Windows programs: cross builds them (64-bit and 32-bit), checks their
 # imports and both release archives, and runs each under wine (the 64-bit
 # one with wine64, the 32-bit one with wine32): the whole end-to-end suite,
-# the differential test against the native build, and the held-file test.
+# the differential test against the native build, the held-file test, and
+# the command files of its archive run with cmd /c as the host runs them.
 #
 # Installs nothing (bash scripts/setup.sh does): where the cross compilers
 # or wine are missing it says so and skips the Windows part; under CI
@@ -66,16 +67,19 @@ failed=0
 python3 -m tests.windows.check_imports \
   pei-x86-64=build-win/segchain.exe pei-i386=build-win32/segchain.exe || failed=1
 
-# The release archives of both programs: their content, and the check
-# itself on spoilt copies of them.
+# The release archives of both programs: their content (the command files'
+# options run by the native program), and the check itself on spoilt copies
+# of them.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-win/CMakeCache.txt)
 archives=("build-win/segchain-$version-win64.zip" "build-win32/segchain-$version-win32.zip")
 for dir in build-win build-win32; do
   rm -f "$dir"/segchain-*.zip
   (cd "$dir" && cpack -G ZIP >/dev/null)
 done
-python3 -m tests.windows.check_archive "${archives[@]}" || failed=1
-python3 -m tests.windows.check_archive_test "${archives[@]}" || failed=1
+python3 -m tests.windows.check_archive --program build-win-native/segchain "${archives[@]}" ||
+  failed=1
+python3 -m tests.windows.check_archive_test --program build-win-native/segchain "${archives[@]}" ||
+  failed=1
 
 # Wine, in prefixes of this run's own, so that no other run's server is
 # touched, and in a Japanese locale, where wine gives the programs code page
@@ -115,9 +119,9 @@ start_wine() {
 
 # One Windows program under its loader: the end-to-end suite, both builds
 # on the same generated selections, files held by another program, the
-# help in Japanese and in English.
-test_program() {  # prefix build-folder loader label
-  local prefix=$1 build=$2 loader=$3 label=$4
+# help in Japanese and in English, the command files of its archive.
+test_program() {  # prefix build-folder loader label archive
+  local prefix=$1 build=$2 loader=$3 label=$4 archive=$5
   echo "test-windows: the $label program, $build/segchain.exe under $loader"
   WINEPREFIX=$prefix python3 -m tests.e2e.run_cases --program "$root/$build/segchain.exe" \
     --launcher "$loader" --names utf-8 --console-cp932 -j "$jobs" tests/e2e/cases || failed=1
@@ -129,18 +133,20 @@ test_program() {  # prefix build-folder loader label
     --label "$label" || failed=1
   WINEPREFIX=$prefix python3 -m tests.windows.help_language --program "$build/segchain.exe" \
     --launcher "$loader" || failed=1
+  WINEPREFIX=$prefix python3 -m tests.windows.command_files --launcher "$loader" -j "$jobs" \
+    "$archive" || failed=1
 }
 
 # The 64-bit program, with wine64.
 start_wine prefix64 "$WINE" "$WINESERVER"
-test_program "$prefix64" build-win "$WINE" 64-bit
+test_program "$prefix64" build-win "$WINE" 64-bit "${archives[0]}"
 
 # ------------------------------------------------------------- 32-bit
 # The 32-bit program, with Debian's wine32 (package wine32:i386): a 32-bit
 # prefix of its own, served by the same server program as the 64-bit one,
 # and the 32-bit loader.
 start_wine prefix32 "$WINE32" "$WINESERVER" win32
-test_program "$prefix32" build-win32 "$WINE32" 32-bit
+test_program "$prefix32" build-win32 "$WINE32" 32-bit "${archives[1]}"
 # ------------------------------------------------------------- 32-bit end
 
 if [ "$failed" != 0 ]; then

@@ -21,12 +21,25 @@ exactly:
   LICENSE.txt          LICENSE             } ASCII,
   CHANGES.txt          CHANGES             } CR LF line ends
   sample/JWC_TEMP.TXT  samples/room.txt, CR LF line ends
+  segchain.bat, ...    the command files of the host's external-command
+                       menu, one for each entry of commands/command-files.txt
 
 (and the folder entries of the top folder and of sample/). Each text file must have CR LF line ends
 only, no bare LF or CR, and must equal its source in the repository after
 that conversion.
 
-Usage: check_archive.py [--source DIR] ARCHIVE...
+Each command file must be as the host and cmd.exe read it: code page 932
+that decodes, CR LF line ends only, no byte-order mark; a first line `REM `
+and a description in Japanese that names the file's options; `@echo off`
+second; then the host's directives `REM #jww`, `REM #cd`, `REM #h1`,
+`REM #hc` with a prompt in Japanese and `REM #e`, in that order, each with
+its `#` within the first 10 bytes of its line; then one line that runs
+segchain.exe with options that the program (--program, the native build of
+the same source) takes for an everyday run, and after it
+`if %errorlevel% neq 0 pause`, and nothing more. And it must be the file
+that its entry of the table makes.
+
+Usage: check_archive.py --program SEGCHAIN [--source DIR] ARCHIVE...
 """
 
 from __future__ import annotations
@@ -38,6 +51,9 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 import zipfile
+from functools import lru_cache
+
+from tests.support import command_files
 
 BOM = b"\xef\xbb\xbf"
 MACHINES = {"win64": (0x8664, 0x20B, "x86-64"), "win32": (0x014C, 0x10B, "i386")}
@@ -72,8 +88,16 @@ TEXTS = {
     "CHANGES.txt": ("CHANGES", False, "changes"),
     "sample/JWC_TEMP.TXT": ("samples/room.txt", False, None),
 }
-FILES = {"segchain.exe", *TEXTS}
 FOLDERS = {"", "sample/"}
+# The host's directives, in the order in which it must find them, and how
+# far into its line it looks for a directive's "#".
+DIRECTIVES = ("#jww", "#cd", "#h1", "#hc", "#e")
+DIRECTIVE_REACH = 10
+PAUSE_ON_FAILURE = "if %errorlevel% neq 0 pause"
+
+
+def expected_files(source: str) -> set[str]:
+    return {"segchain.exe", *TEXTS, *(f.name for f in command_files.table(source))}
 
 
 def project_version(source: str) -> tuple[int, int, int]:
@@ -328,7 +352,83 @@ def text_problems(name: str, data: bytes, source: str) -> list[str]:
     return problems
 
 
-def check_archive(archive: str, source: str) -> list[str]:
+# ---- the command files ----------------------------------------------------
+
+@lru_cache(maxsize=None)
+def everyday_problem(program: str, options: tuple, source: str) -> str | None:
+    with open(os.path.join(source, command_files.SAMPLE), "rb") as f:
+        selection = f.read()
+    return command_files.everyday_problem([program], options, selection)
+
+
+def is_japanese(text: str) -> bool:
+    return any(ord(c) > 0x7F for c in text)
+
+
+def command_file_problems(name: str, data: bytes, wanted: command_files.CommandFile,
+                          program: str, source: str) -> list[str]:
+    problems = []
+    if data.startswith(BOM) or data[:2] in (b"\xff\xfe", b"\xfe\xff"):
+        problems.append(f"{name} starts with a byte-order mark")
+    bare_lf = data.count(b"\n") - data.count(b"\r\n")
+    bare_cr = data.count(b"\r") - data.count(b"\r\n")
+    if bare_lf or bare_cr:
+        problems.append(f"{name} has {bare_lf} bare LF and {bare_cr} bare CR line ends")
+    if not data.endswith(b"\r\n"):
+        problems.append(f"{name} does not end with CR LF")
+    try:
+        data.decode("cp932")
+    except UnicodeDecodeError as e:
+        problems.append(f"{name} is not code page 932: {e}")
+    lines = data.split(b"\r\n")[:-1] if data.endswith(b"\r\n") else data.split(b"\r\n")
+    text = [line.decode("cp932", "replace") for line in lines]
+    if len(text) < 2:
+        return problems + [f"{name} has {len(text)} lines"]
+    description = text[0][len("REM "):] if text[0].startswith("REM ") else None
+    if not description or not is_japanese(description):
+        problems.append(f"{name}: the first line {text[0]!r} is no `REM` and a description "
+                        f"in Japanese")
+    if text[1] != "@echo off":
+        problems.append(f"{name}: the second line is {text[1]!r}, not '@echo off'")
+    at, found = 2, []
+    while at < len(lines) and lines[at].startswith(b"REM") and b"#" in lines[at]:
+        line = lines[at]
+        hash_at = line.index(b"#")
+        if hash_at >= DIRECTIVE_REACH:
+            problems.append(f"{name}:{at + 1}: the directive's '#' is byte {hash_at + 1} of "
+                            f"its line, beyond the host's reach ({DIRECTIVE_REACH})")
+        if hash_at <= 3 or line[3:hash_at].strip(b" "):
+            problems.append(f"{name}:{at + 1}: {text[at]!r} is no `REM #` directive")
+        directive, _, rest = text[at][text[at].index("#"):].partition(" ")
+        found.append(directive)
+        if directive == "#hc" and not is_japanese(rest):
+            problems.append(f"{name}:{at + 1}: `#hc` without a prompt in Japanese")
+        if directive != "#hc" and rest.strip():
+            problems.append(f"{name}:{at + 1}: {text[at]!r} has more after its directive")
+        at += 1
+    if tuple(found) != DIRECTIVES:
+        problems.append(f"{name}: the directives are {found}, not {list(DIRECTIVES)} in that "
+                        f"order")
+    rest = text[at:]
+    words = rest[0].split(" ") if rest else []
+    if len(rest) != 2 or words[0] != "segchain.exe" or rest[1] != PAUSE_ON_FAILURE:
+        problems.append(f"{name}: after the directives {rest}, not one line that runs "
+                        f"segchain.exe and then {PAUSE_ON_FAILURE!r}")
+    else:
+        options = tuple(words[1:])
+        unnamed = [w for w in options if description and w not in description]
+        if unnamed:
+            problems.append(f"{name}: the description does not name the options {unnamed}")
+        wrong = everyday_problem(program, options, source)
+        if wrong:
+            problems.append(f"{name}: {rest[0]!r} {wrong}")
+    if data != wanted.data():
+        problems.append(f"{name} is not the file that its entry of {command_files.TABLE} "
+                        f"makes")
+    return problems
+
+
+def check_archive(archive: str, source: str, program: str) -> list[str]:
     version = project_version(source)
     m = re.fullmatch(r"segchain-(.+)-(win64|win32)\.zip", os.path.basename(archive))
     if not m:
@@ -347,14 +447,19 @@ def check_archive(archive: str, source: str) -> list[str]:
         inside = [n[len(top):] for n in names if n.startswith(top)]
         files = {n for n in inside if not n.endswith("/") and n}
         folders = {n for n in inside if n.endswith("/") or not n}
-        if files != FILES:
-            problems.append(f"holds {sorted(files)} in {top}, expected {sorted(FILES)}")
+        expected = expected_files(source)
+        if files != expected:
+            problems.append(f"holds {sorted(files)} in {top}, expected {sorted(expected)}")
         if not folders <= FOLDERS:
             problems.append(f"holds the folders {sorted(folders - FOLDERS)} in {top}")
         if "segchain.exe" in files:
             problems += exe_problems(z.read(top + "segchain.exe"), m[2], version)
         for name in sorted(files & set(TEXTS)):
             problems += text_problems(name, z.read(top + name), source)
+        for wanted in command_files.table(source):
+            if wanted.name in files:
+                problems += command_file_problems(wanted.name, z.read(top + wanted.name),
+                                                  wanted, program, source)
     return problems
 
 
@@ -362,18 +467,23 @@ def main(argv: list[str]) -> int:
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--source", default=os.path.join(os.path.dirname(__file__), "..", ".."),
                     help="the repository (default: the one holding this script)")
+    ap.add_argument("--program", required=True,
+                    help="segchain built natively from the same source, to run the command "
+                         "files' options")
     ap.add_argument("archives", nargs="+", metavar="ARCHIVE")
     a = ap.parse_args(argv)
+    program = os.path.abspath(a.program)
     failed = 0
     for archive in a.archives:
-        problems = check_archive(archive, a.source)
+        problems = check_archive(archive, a.source, program)
         for p in problems:
             print(f"FAIL {archive}: {p}")
         if problems:
             failed += 1
         else:
-            print(f"ok   {archive}: {', '.join(sorted(FILES))} in one folder; version "
-                  f"{'%d.%d.%d' % project_version(a.source)} in the resource, manifest asInvoker")
+            print(f"ok   {archive}: {', '.join(sorted(expected_files(a.source)))} in one "
+                  f"folder; version {'%d.%d.%d' % project_version(a.source)} in the resource, "
+                  f"manifest asInvoker; the command files as the host reads them")
     print(f"archive: {len(a.archives) - failed} passed, {failed} failed")
     return 1 if failed else 0
 

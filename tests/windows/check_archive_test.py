@@ -2,10 +2,12 @@
 """Tests the archive check itself: a release archive made by CPack passes,
 and each of a table of spoilt copies of it (a bare LF, a missing
 byte-order mark, a changed version in the resource, a manifest that asks
-for more rights, a file too many, a file beside the top folder, ...) fails
-with the problem it was spoilt with.
+for more rights, a file too many, a file beside the top folder, a command
+file in UTF-8 or with its directives out of order, ...) fails with the
+problem it was spoilt with.
 
-Usage: check_archive_test.py ARCHIVE...   (archives that check_archive.py passes)
+Usage: check_archive_test.py --program SEGCHAIN ARCHIVE...
+       (archives that check_archive.py passes with that program)
 """
 
 from __future__ import annotations
@@ -95,6 +97,29 @@ def beside_top(name, data=b"x\r\n"):
     return spoil
 
 
+def command_lines(name, change):
+    """A command file's lines (text, without their line ends) changed."""
+    def spoil_data(data: bytes) -> bytes:
+        lines = data.decode("cp932").split("\r\n")[:-1]
+        return "".join(line + "\r\n" for line in change(lines)).encode("cp932")
+    return with_file(name, spoil_data)
+
+
+def swapped(i, j):
+    def change(lines):
+        lines[i], lines[j] = lines[j], lines[i]
+        return lines
+    return change
+
+
+def line_replaced(i, old, new):
+    def change(lines):
+        assert old in lines[i], (lines[i], old)
+        lines[i] = lines[i].replace(old, new, 1)
+        return lines
+    return change
+
+
 def under_top(other):
     """Every file moved into another top folder."""
     def spoil(files, top):
@@ -160,6 +185,50 @@ SPOILT = [
     ("the manifest under a number the loader does not read",
      with_file("segchain.exe", renumber_manifest), None, "the manifest resources [2]"),
     ("a file beside the top folder", beside_top("README.txt"), None, "outside the folder"),
+    ("a command file with a byte-order mark",
+     with_file("segchain.bat", lambda d: check_archive.BOM + d), None, "starts with a byte-order mark"),
+    ("a command file with LF line ends",
+     with_file("segchain-pl.bat", lambda d: d.replace(b"\r\n", b"\n")), None, "bare LF"),
+    ("a command file in UTF-8",
+     with_file("segchain.bat", lambda d: d.decode("cp932").encode("utf-8")), None,
+     "is not code page 932"),
+    ("a command file missing", removed("segchain-join.bat"), None, "expected"),
+    ("@echo off before the description", command_lines("segchain.bat", swapped(0, 1)), None,
+     "not '@echo off'"),
+    ("a description in English",
+     command_lines("segchain-closed.bat", lambda lines: ["REM join the lines, closed (/r /k)"]
+                   + lines[1:]),
+     None, "no `REM` and a description in Japanese"),
+    ("the description that names other options",
+     command_lines("segchain-pl.bat", line_replaced(0, "/m1", "/m3")), None,
+     "does not name the options ['/m1']"),
+    ("#cd before #jww", command_lines("segchain.bat", swapped(2, 3)), None,
+     "not ['#jww', '#cd', '#h1', '#hc', '#e'] in that order"),
+    ("#e missing", command_lines("segchain-order.bat", lambda lines: lines[:6] + lines[7:]),
+     None, "in that order"),
+    ("a directive's # beyond the 10th byte",
+     command_lines("segchain.bat", line_replaced(4, "REM #h1", "REM       #h1")), None,
+     "beyond the host's reach"),
+    ("#hc without its prompt",
+     command_lines("segchain-join.bat", lambda lines: lines[:5] + ["REM #hc"] + lines[6:]),
+     None, "`#hc` without a prompt"),
+    ("the pause as `if errorlevel 1`, which misses -1",
+     command_lines("segchain.bat", line_replaced(8, "if %errorlevel% neq 0 pause",
+                                                 "if errorlevel 1 pause")),
+     None, "not one line that runs segchain.exe"),
+    ("no pause", command_lines("segchain-closed.bat", lambda lines: lines[:8]), None,
+     "not one line that runs segchain.exe"),
+    ("a command line with an option the program does not take",
+     command_lines("segchain-join.bat", lambda lines: [lines[0] + " /x"] + lines[1:7]
+                   + [lines[7] + " /x"] + lines[8:]),
+     None, "does not change the drawing as an everyday command line does"),
+    ("a command line at a test level",
+     command_lines("segchain-order.bat", lambda lines: [lines[0] + " /t1"] + lines[1:7]
+                   + ["segchain.exe /t1"] + lines[8:]),
+     None, "does not change the drawing as an everyday command line does"),
+    ("a command file edited by hand",
+     command_lines("segchain.bat", line_replaced(5, "範囲選択", "選択")), None,
+     "is not the file that its entry of commands/command-files.txt makes"),
     ("the files in another top folder", under_top("segchain/"), None, "outside the folder"),
 ]
 
@@ -175,7 +244,7 @@ def write_zip(path: str, files: dict[str, bytes]) -> None:
             z.writestr(name, data)
 
 
-def test_archive(archive: str) -> list[str]:
+def test_archive(archive: str, program: str) -> list[str]:
     failures = []
     base = os.path.basename(archive)
     with zipfile.ZipFile(archive) as z:
@@ -196,7 +265,7 @@ def test_archive(archive: str) -> list[str]:
             spoil(files, top)
             path = os.path.join(tmp, name or base)
             write_zip(path, files)
-            problems = check_archive.check_archive(path, SOURCE)
+            problems = check_archive.check_archive(path, SOURCE, program)
             os.remove(path)
             if os.environ.get("CHECK_ARCHIVE_TEST_VERBOSE"):
                 print(f"  {what}: {problems}")
@@ -212,10 +281,11 @@ def test_archive(archive: str) -> list[str]:
 
 
 def main(argv: list[str]) -> int:
-    if not argv:
+    if len(argv) < 3 or argv[0] != "--program":
         print(__doc__, file=sys.stderr)
         return 2
-    failures = [f for archive in argv for f in test_archive(archive)]
+    program = os.path.abspath(argv[1])
+    failures = [f for archive in argv[2:] for f in test_archive(archive, program)]
     for f in failures:
         print(f"FAIL {f}")
     return 1 if failures else 0
