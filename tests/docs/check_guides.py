@@ -17,12 +17,22 @@
   into a scratch folder, the program is run there with no option and with
   /m1, and the files must equal the results, byte for byte, with CR LF.
   Both guides give the same example, and the same message texts.
+- The command files: each guide names every command file of the table
+  (commands/command-files.txt, the files the archives hold), shows no
+  command line ("segchain.exe" and its options) that no command file
+  holds, and shows a command file's lines (the indented block that begins
+  "REM ") exactly as that file has them. Neither speaks of a command line
+  to type in (no "command line" outside `code`, no コマンドライン).
 - The guides are for Windows users: no shell or build commands; no line
   wider than 78 columns (a wide character counting two), so that Notepad
   shows them without word wrap; no `code` cut across two lines. In the
   Japanese guide no line begins with a character that may not begin one
   (a small kana, the long-vowel mark, 、 。 and closing brackets), none ends
   with an opening bracket, and no word of katakana is cut across two lines.
+  It speaks as the CAD program's users do: 外部変形, 線, つなぎ線, 曲線,
+  「戻る」, and never ホスト, チェーン, レコード, マーカーモード,
+  外部コマンド, 線分, ポリライン or 「元に戻す」; the English guide never
+  says "host".
 
 Usage: python3 -m tests.docs.check_guides --program PATH [--launcher PATH] [--source DIR]
 """
@@ -37,7 +47,7 @@ import unicodedata
 from dataclasses import dataclass
 from typing import Callable
 
-from tests.support import alignment, records, route, scratch
+from tests.support import alignment, command_files, records, route, scratch
 from tests.support.names import EXCHANGE, FAILURE_MESSAGES, QUOTED_MESSAGE, WORK
 
 ENGLISH, JAPANESE = "docs/guide.en.md", "docs/README.ja.md"
@@ -56,6 +66,15 @@ NAMED_FAILURE = {
     JAPANESE: re.compile(r"`(Cannot [^`]+)` と終了コード (-?[0-9]+)"),
 }
 QUOTED_REFUSAL = re.compile(r"`(he  [^`]+)`")
+# Words that the CAD program's users do not use, in each guide.
+UNUSED_WORDS = {
+    ENGLISH: (re.compile(r"\bhosts?\b", re.IGNORECASE),),
+    JAPANESE: tuple(re.compile(re.escape(w)) for w in (
+        "ホスト", "チェーン", "レコード", "マーカーモード", "外部コマンド", "線分", "ポリライン",
+        "「元に戻す」", "コマンドライン")),
+}
+COMMAND_LINE_WORDS = re.compile(r"command[ -]line", re.IGNORECASE)
+CODE = re.compile(r"`[^`\n]*`")
 
 
 def columns(line: str) -> int:
@@ -192,14 +211,27 @@ def sample_room(p: Program, source: str) -> list[str]:
 def everything_on_first_layer(p: Program, _source: str) -> list[str]:
     selection = crlf(["ly2", "lc3", " 0 0 10 0", "ly5", "lc7", "ci 1 1 1", 'tx 1 1 "a"',
                       " 10 0 10 10"])
-    problems = []
-    for args in ([], ["/r"]):
-        head = before_closing(p.result(selection, args))
-        attributes = [r for r in head if r[:2] in (b"ly", b"lc")]
-        problems += expect(attributes == [b"ly2 ", b"lc3 "] and b"ci 1 1 1" in head
-                           and b'tx 1 1 "a"' in head,
-                           f"with {args} the records before the end are {head}")
-    return problems
+    head = before_closing(p.result(selection))
+    attributes = [r for r in head if r[:2] in (b"ly", b"lc")]
+    return expect(attributes == [b"ly2 ", b"lc3 "] and b"ci 1 1 1" in head
+                  and b'tx 1 1 "a"' in head,
+                  f"without options the records before the end are {head}")
+
+
+def before_first_line_unset(p: Program, _source: str) -> list[str]:
+    selection = crlf(["ly5", "lc7", 'tx 0 0 "a"', "ly2", " 0 0 10 0", " 10 0 10 10"])
+    head = before_closing(p.result(selection))
+    text = head.index(b'tx 0 0 "a"')
+    return expect(not any(r[:2] in (b"ly", b"lc", b"lt") for r in head[:text])
+                  and head[text + 1:text + 4] == [b"ly2 ", b"lc7 ", b"lt1 "],
+                  f"without options the text before the first line comes back as {head}")
+
+
+def no_lines_lose_attributes(p: Program, _source: str) -> list[str]:
+    selection = crlf(["ly5", "lc7", "lt2", 'tx 0 0 "a"', "ly3", "ci 1 1 1"])
+    head = before_closing(p.result(selection))
+    return expect(head == [b'tx 0 0 "a"', b"ci 1 1 1"],
+                  f"without options a selection without lines comes back as {head}")
 
 
 def zero_length_removed(p: Program, _source: str) -> list[str]:
@@ -352,27 +384,43 @@ CLAIMS = [
           route_meets_written_alike),
     Claim("route mode: the fewest bridging segments in any order",
           {ENGLISH: "joined by as few bridging lines as any route can do with",
-           JAPANESE: "できるだけ少なく、できるだけ短いつなぎ線分で結びます"}, route_fewest_bridges),
+           JAPANESE: "できるだけ少なく、できるだけ短いつなぎ線で結びます"}, route_fewest_bridges),
     Claim("the sample: the door and the window closed; with /r one bridge fewer",
           {ENGLISH: "With /r it takes three bridging lines instead of four, and the window "
                     "stays open",
-           JAPANESE: "/r を付けると、つなぎ線分は 4 本ではなく 3 本になり、窓のすき間は開いたまま"},
+           JAPANESE: "/r を付けると、つなぎ線は 4 本ではなく 3 本になり、窓のすき間は開いたまま"},
           sample_room),
     Claim("without /r the segments in the order of the file",
-          {ENGLISH: "Without /r, segchain takes the lines in the order in which the host "
-                    "hands them over",
-           JAPANESE: "/r を付けないと、segchain は線分をホストが渡した順番"}, default_in_file_order),
-    Claim("every record after the first segment on its layer and colour",
+          {ENGLISH: "Without /r and /j (segchain-order.bat), segchain takes the lines in the "
+                    "order in which the CAD program hands them over",
+           JAPANESE: "/r も /j も付けないと（segchain-order.bat）、segchain は線を CAD が渡した順番"},
+          default_in_file_order),
+    Claim("without /r and /j every record after the first segment on its layer and colour",
           {ENGLISH: "This holds for texts, circles and every other element after the first "
                     "line too",
-           JAPANESE: "最初の線分より後にある文字や円などの図形も、すべてこのレイヤ・線色に移ります"},
+           JAPANESE: "最初の線より後ろにあるものは、つないだ線だけでなく、文字や円などの図形も、"
+                     "すべて最初の線のレイヤ・線色・線種に移ります"},
           everything_on_first_layer),
+    Claim("without /r and /j the records before the first segment ahead of its layer and "
+          "colour",
+          {ENGLISH: "Elements before the first line come back on whatever layer, colour and "
+                    "line type the CAD program draws with at that moment",
+           JAPANESE: "最初の線より前にある図形は、CAD がそのときに書き込みに使うレイヤ・線色・線種で"
+                     "戻ります"},
+          before_first_line_unset),
+    Claim("without /r and /j a selection without lines loses its layers and colours",
+          {ENGLISH: "Without /r and /j (segchain-order.bat) the layer, colour and line type "
+                    "settings of the selection are dropped, and the elements come back on "
+                    "whatever layer",
+           JAPANESE: "/r も /j も付けないとき（segchain-order.bat）は、選択した中のレイヤ・線色・"
+                     "線種の指定がなくなり、図形は CAD がそのときに書き込みに使う"},
+          no_lines_lose_attributes),
     Claim("zero-length segments removed",
           {ENGLISH: "Lines of zero length (start point equal to end point) are removed",
-           JAPANESE: "長さゼロの線分（始点と終点が同じもの）は削除されます"}, zero_length_removed),
+           JAPANESE: "長さゼロの線（始点と終点が同じもの）は削除されます"}, zero_length_removed),
     Claim("/j /m1: a polyline block for each outline, no bridging segment",
-          {ENGLISH: "each given back as a polyline of its own, and nothing added",
-           JAPANESE: "輪郭ごとに別々のポリラインにします。つなぎ線分は一本も入れません"}, outlines_apart),
+          {ENGLISH: "each given back as a curve of its own, and nothing added",
+           JAPANESE: "輪郭ごとに別々の曲線にします。つなぎ線は一本も入れません"}, outlines_apart),
     Claim("/k: the chain ends where it began",
           {ENGLISH: "a closed line that ends where it began",
            JAPANESE: "始点に戻って閉じた線にします"}, closed),
@@ -380,7 +428,7 @@ CLAIMS = [
           {ENGLISH: "such an end is moved onto the other one, by at most the distance, and "
                     "lines shorter than the distance are removed",
            JAPANESE: "その端点はもう一方の端点に移り、移る距離は指定した距離以内です。"
-                     "指定した距離より短い線分は削除されます"}, tolerance_moves_ends),
+                     "指定した距離より短い線は削除されます"}, tolerance_moves_ends),
     Claim("/f without a distance is not allowed",
           {ENGLISH: "`/f` without a number, `/f0`, a negative value or text that is no number "
                     "is not allowed",
@@ -398,25 +446,25 @@ CLAIMS = [
           {ENGLISH: "With a larger selection segchain changes nothing and shows no message",
            JAPANESE: "segchain はメッセージを出さずに終わり、図面は変わりません"}, silent_refusal),
     Claim("a single segment comes back unchanged",
-          {ENGLISH: "A selection with a single segment gets that segment back unchanged",
-           JAPANESE: "線分が 1 本だけの選択図形では、その線分がそのまま戻ります"},
+          {ENGLISH: "A selection with a single line gets that line back unchanged",
+           JAPANESE: "線が 1 本だけの選択では、その線がそのまま戻ります"},
           single_segment_unchanged),
     Claim("a repeated segment comes back turned, without a bridge",
-          {ENGLISH: "A segment equal to the one before it comes back turned, without a bridge",
-           JAPANESE: "直前と同じ線分は、つなぎ線分なしで向きを反転して書きます"}, repeated_segment_turned),
+          {ENGLISH: "A line equal to the one before it comes back turned, without a bridge",
+           JAPANESE: "直前と同じ線は、つなぎ線なしで向きを反転して書きます"}, repeated_segment_turned),
     Claim("/? touches no file, whatever stands beside it",
           {ENGLISH: "Nothing else is done and no file is touched, whatever other options "
                     "stand beside it",
            JAPANESE: "ほかのオプションがあっても、ほかには何もせず、ファイルにも触れません"},
           help_touches_nothing),
     Claim("route mode: the other records before and after the chain",
-          {ENGLISH: "those before the first segment stay before the chain, those after it "
-                    "come after the chain",
-           JAPANESE: "最初の線分より前のものはチェーンの前に、後ろのものはチェーンの後ろに来ます"},
+          {ENGLISH: "those before the first line stay before the joined line, those after it "
+                    "come after the joined line",
+           JAPANESE: "最初の線より前のものはつないだ線の前に、後ろのものはつないだ線の後ろに来ます"},
           other_records_by_route),
     Claim("without /r the other records among the segment records",
-          {ENGLISH: "The other records keep their places among the segment records",
-           JAPANESE: "ほかのレコードは、線分のレコードの間の元の位置に残ります"},
+          {ENGLISH: "The other records keep their places among the line records",
+           JAPANESE: "ほかの行は、線の行の間の元の位置に残ります"},
           other_records_in_file_order),
 ]
 
@@ -456,6 +504,32 @@ def check_failures(program: Program, texts: dict[str, str]) -> list[str]:
         if quoted != {record}:
             problems.append(f"{guide}: quotes the refusal record as {sorted(quoted)}, "
                             f"the program writes {record!r}")
+    return problems
+
+
+# --------------------------------------------------------------- the command files
+
+def check_command_files(source: str, texts: dict[str, str]) -> list[str]:
+    """Each guide names every command file, shows no command line that none
+    of them holds, and shows a command file's lines as the file has them."""
+    files = command_files.table(source)
+    held = {f.command_line for f in files}
+    shown_files = {tuple(f.lines()): f.name for f in files}
+    problems = []
+    for guide, text in texts.items():
+        for f in files:
+            if f.name not in text:
+                problems.append(f"{guide}: does not name the command file {f.name}")
+        for line in sorted(set(command_files.command_lines_in(text)) - held):
+            problems.append(f"{guide}: shows the command line {line!r}, which no command "
+                            f"file holds")
+        blocks = [b for b in indented_blocks(text) if b[0].startswith("REM ")]
+        if not blocks:
+            problems.append(f"{guide}: shows no command file's lines")
+        for block in blocks:
+            if tuple(block) not in shown_files:
+                problems.append(f"{guide}: shows the lines {block}, which are no command "
+                                f"file's")
     return problems
 
 
@@ -534,6 +608,13 @@ def check_text(guide: str, text: str) -> list[str]:
     for word in DEVELOPER_WORDS:
         if word in lower:
             problems.append(f"{guide}: names {word!r}, a developers' tool")
+    for word in UNUSED_WORDS[guide]:
+        for m in word.finditer(text):
+            problems.append(f"{guide}:{text.count(chr(10), 0, m.start()) + 1}: says "
+                            f"{m.group(0)!r}, a word that the CAD program's users do not use")
+    for m in COMMAND_LINE_WORDS.finditer(CODE.sub(lambda c: " " * len(c.group(0)), text)):
+        problems.append(f"{guide}:{text.count(chr(10), 0, m.start()) + 1}: speaks of a "
+                        f"command line: the options stand in a command file")
     for number, line in enumerate(text.split("\n"), 1):
         if columns(line) > WIDTH:
             problems.append(f"{guide}:{number}: {columns(line)} columns wide, more than {WIDTH}")
@@ -580,12 +661,14 @@ def main() -> int:
     if len(set(map(str, messages.values()))) != 1:
         problems.append(f"the guides quote different messages: {messages}")
     problems += check_failures(program, texts)
+    problems += check_command_files(a.source, texts)
     problems += check_claims(program, a.source, texts)
 
     for p in problems:
         print(f"FAIL {p}")
     print(f"guides: {'FAILED' if problems else 'ok'} ({len(GUIDES)} guides, {len(CLAIMS)} "
-          f"claims run, {len(messages[ENGLISH])} messages)")
+          f"claims run, {len(messages[ENGLISH])} messages, "
+          f"{len(command_files.table(a.source))} command files)")
     return 1 if problems else 0
 
 

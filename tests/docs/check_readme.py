@@ -16,11 +16,12 @@ before it, which says what the block is and how it is checked:
   <!-- output: COMMAND -->
       what COMMAND prints, run in the scratch copy: the block must be it.
   <!-- commands: host -->
-      command lines for the host, `segchain.exe OPTIONS`: the program is
-      run with those options on the sample as the host runs it, and must
-      change the drawing: status 0, nothing on the console, the exchange
-      file replaced by the result and no work file left (so no test level
-      and no illegal option).
+      command lines for the host, `segchain.exe OPTIONS`: exactly those of
+      the command files (commands/command-files.txt), in their order. The
+      program is run with those options on the sample as the host runs it,
+      and must change the drawing: status 0, nothing on the console, the
+      exchange file replaced by the result and no work file left (so no
+      test level and no illegal option).
   <!-- commands: check -->
       not run here, since they need root, the cross compilers or wine, or
       measure for minutes: each command's scripts, modules, toolchain
@@ -31,7 +32,8 @@ before it, which says what the block is and how it is checked:
 
 Besides: every link to a file of the repository points to a file that is
 there, and to a heading that is there; the README's messages are the
-English guide's.
+English guide's; the README names every command file (`NAME.bat`) and no
+other.
 
 Usage: python3 -m tests.docs.check_readme --program PATH [--source DIR] [--keep DIR]
 """
@@ -47,8 +49,8 @@ import subprocess
 import sys
 import tempfile
 
-from tests.support import scratch
-from tests.support.names import EXCHANGE, FAILURE_MESSAGES, QUOTED_MESSAGE
+from tests.support import command_files
+from tests.support.names import FAILURE_MESSAGES, QUOTED_MESSAGE
 
 FILES = ("README.md", "docs/developers.md")
 SETUP = ["bash scripts/demo.sh", "bash scripts/run-tests.sh"]
@@ -165,21 +167,31 @@ def check_output(copy, block, errors):
 def check_host(program, source, block, errors):
     with open(os.path.join(source, SAMPLE), "rb") as f:
         selection = f.read()
+    held = [f.command_line for f in command_files.table(source)]
+    if block.commands() != held:
+        errors.append("%s: the command lines %s are not those of the command files, %s"
+                      % (block.where, block.commands(), held))
     for command in block.commands():
         words = shlex.split(command)
         if words[0] != "segchain.exe":
             errors.append("%s: `%s` is no command line for the host" % (block.where, command))
             continue
-        outcome = scratch.run_scratch([program] + words[1:], {EXCHANGE: selection})
-        result = outcome.files.get(EXCHANGE)
-        if (outcome.status, outcome.stdout, outcome.stderr) != (0, b"", b"") \
-                or sorted(outcome.files) != [EXCHANGE] or result in (None, selection):
-            errors.append("%s: `%s` does not change the drawing as an everyday command line "
-                          "does: status %s, console %r %r, files left %s"
-                          % (block.where, command, outcome.status, outcome.stdout,
-                             outcome.stderr, sorted(outcome.files)))
+        wrong = command_files.everyday_problem([program], words[1:], selection)
+        if wrong:
+            errors.append("%s: `%s` %s" % (block.where, command, wrong))
         else:
             print("host command line changes the drawing: %s" % command)
+
+
+def check_command_file_names(source, errors):
+    """The README names every command file, and no other."""
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        named = set(re.findall(r"`([\w-]+\.bat)`", f.read(), re.IGNORECASE))
+    files = {f.name for f in command_files.table(source)}
+    for name in sorted(files - named):
+        errors.append("README.md does not name the command file %s" % name)
+    for name in sorted(named - files):
+        errors.append("README.md names %s, which is no command file" % name)
 
 
 # --------------------------------------------------------------- commands not run
@@ -357,6 +369,7 @@ def main() -> int:
         errors += wrong
         check_links(source, path, errors)
     check_messages(source, errors)
+    check_command_file_names(source, errors)
     check_setup(source, blocks, errors)
     for block in blocks:
         if block.kind == "host":

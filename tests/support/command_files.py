@@ -44,7 +44,7 @@ def everyday_problem(command, options, selection):
 # punctuation mark, and a full stop, comma, colon or closing parenthesis at
 # its end is the sentence's; "segchain.exe" alone is the command line
 # without options.
-_COMMAND_LINE = re.compile(r"segchain\.exe((?:[ \t]+[/-][^\s`、。，．）」』]*)*)")
+_COMMAND_LINE = re.compile(r"segchain\.exe((?:[ \t]+[/-][^\s`、。，．：（）「」』]*)*)")
 
 
 def command_lines_in(text):
