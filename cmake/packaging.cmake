@@ -9,8 +9,9 @@
 #   cmake --build build-win && (cd build-win && cpack -G ZIP)
 #
 # The text files are made from the repository's sources at build time, with
-# CR LF line ends (and the guides with the UTF-8 byte-order mark) so that
-# Notepad on every supported Windows shows them as they are meant.
+# CR LF line ends (and the guides and the list of changes, which hold
+# Japanese, with the UTF-8 byte-order mark) so that Notepad on every
+# supported Windows shows them as they are meant.
 
 set(SEGCHAIN_PACKAGE_TEXT_DIR ${PROJECT_BINARY_DIR}/package)
 set(SEGCHAIN_PACKAGE_TEXTS)
@@ -29,7 +30,7 @@ endfunction()
 segchain_package_text(docs/guide.en.md README-en.txt ON)
 segchain_package_text(docs/README.ja.md README-ja.txt ON)
 segchain_package_text(LICENSE LICENSE.txt OFF)
-segchain_package_text(CHANGES CHANGES.txt OFF)
+segchain_package_text(CHANGES CHANGES.txt ON)
 segchain_package_text(samples/room.txt sample/JWC_TEMP.TXT OFF)
 
 # The command files, written from their table by tools/command_files.py (in

@@ -29,4 +29,8 @@ this package is found without any change to the import path.
   commands   running the repository's tools and scripts from its top
              folder, and a small program that takes segchain's place
   cases      the end-to-end cases' files, read
+  command_files
+             the command files of the host's external-command menu: their
+             table (read by tools/command_files.py), whether a command line
+             is one for everyday use, the command lines a text shows
 """

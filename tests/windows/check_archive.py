@@ -18,8 +18,8 @@ exactly:
                        (asInvoker) and lists the supported Windows versions
   README-en.txt        docs/guide.en.md    } UTF-8 with a byte-order mark,
   README-ja.txt        docs/README.ja.md   } CR LF line ends
-  LICENSE.txt          LICENSE             } ASCII,
-  CHANGES.txt          CHANGES             } CR LF line ends
+  CHANGES.txt          CHANGES             }
+  LICENSE.txt          LICENSE             ASCII, CR LF line ends
   sample/JWC_TEMP.TXT  samples/room.txt, CR LF line ends
   segchain.bat, ...    the command files of the host's external-command
                        menu, one for each entry of commands/command-files.txt
@@ -85,7 +85,7 @@ TEXTS = {
     "README-en.txt": ("docs/guide.en.md", True, "English"),
     "README-ja.txt": ("docs/README.ja.md", True, "日本語"),
     "LICENSE.txt": ("LICENSE", False, "MIT"),
-    "CHANGES.txt": ("CHANGES", False, "changes"),
+    "CHANGES.txt": ("CHANGES", True, "changes"),
     "sample/JWC_TEMP.TXT": ("samples/room.txt", False, None),
 }
 FOLDERS = {"", "sample/"}
