@@ -234,6 +234,20 @@ def no_lines_lose_attributes(p: Program, _source: str) -> list[str]:
                   f"without options a selection without lines comes back as {head}")
 
 
+def arcs_stay_in_file_order(p: Program, _source: str) -> list[str]:
+    arc = "ci 10 10 10 270 360 1 0"   # a quarter from (10, 0) to (20, 10)
+    selection = crlf([" 0 0 10 0", arc, " 20 10 20 20", "ci 50 50 5"])
+    head = before_closing(p.result(selection))
+    shown = [r if not r.startswith(b" ") else b"segment" for r in head if r[:2] not in
+             (b"ly", b"lc", b"lt")]
+    written = segments(p.result(selection))
+    return (expect(shown == [arc.encode(), b"segment", b"segment", b"segment", b"ci 50 50 5"],
+                   f"without options the arc and the circle come back as {head}")
+            + expect(written[1] == (10.0, 0.0, 20.0, 10.0),
+                     f"without options the lines beside the arc are joined by {written}, "
+                     f"not a bridging line across it"))
+
+
 def zero_length_removed(p: Program, _source: str) -> list[str]:
     selection = crlf([" 0 0 10 0", " 5 5 5 5", " 10 0 10 10"])
     return [f"with {args} a zero-length segment stays"
@@ -415,6 +429,13 @@ CLAIMS = [
            JAPANESE: "/r も /j も付けないとき（segchain-order.bat）は、選択した中のレイヤ・線色・"
                      "線種の指定がなくなり、図形は CAD がそのときに書き込みに使う"},
           no_lines_lose_attributes),
+    Claim("without /r and /j circles and arcs stay where they stand, bridged across",
+          {ENGLISH: "Without /r and /j, circles and arcs all stay where they stand and are not "
+                    "joined: the lines on either side of an arc get a bridging line straight "
+                    "across it",
+           JAPANESE: "/r も /j も付けないときは、円も円弧もすべて元の位置にそのまま残り、つなぐもの"
+                     "には入りません。円弧の両側の線は、円弧を通らずにつなぎ線で結ばれます"},
+          arcs_stay_in_file_order),
     Claim("zero-length segments removed",
           {ENGLISH: "Lines of zero length (start point equal to end point) are removed",
            JAPANESE: "長さゼロの線（始点と終点が同じもの）は削除されます"}, zero_length_removed),
