@@ -1,5 +1,6 @@
 """The command lines of the tools: the host stand-in (tools/host.py), the
-picture maker (tools/svg.py) and the demo (scripts/demo.sh).
+picture maker (tools/svg.py), the demo (scripts/demo.sh) and the writer of
+the command files (tools/command_files.py).
 
 Each case is a command line with the exit status and the one line on
 standard error it must give (a failure never gives a traceback), and for
@@ -213,6 +214,51 @@ class CommandLines(unittest.TestCase):
                 self.check_failure_line(code, err, 2, r"^%s: standard output was closed before "
                                         r"everything was written$" % re.escape(tool))
         self.assertTrue(os.path.exists(self.names["save"]))
+
+    def test_command_files(self):
+        """The writer of the command files: their names, the files written,
+        and a table it cannot follow named in one line (the build stops on
+        it rather than ship a file made from half an entry)."""
+        good = "segchain.bat | /r | 線をつなぐ(/r) | 線を範囲選択してください\n"
+        table = os.path.join(self.tmp.name, "table.txt")
+        out = os.path.join(self.tmp.name, "out")
+        # (what, table, words, status, standard error)
+        cases = [
+            ("the names", good, ["--names"], 0, None),
+            ("the files written", good, ["--out", out], 0, None),
+            ("three fields", "segchain.bat | /r | 線をつなぐ\n", ["--names"], 2,
+             r"^command_files: .*table\.txt:1: not four fields apart by ' \| '$"),
+            ("a name with a blank", "# the files\nseg chain.bat | /r | 説明 | 選択\n",
+             ["--names"], 2, r"^command_files: .*table\.txt:2: 'seg chain\.bat' is no short "
+             r"\.bat name of its own$"),
+            ("a name twice", good + good, ["--names"], 2, r":2: 'segchain\.bat' is no short"),
+            ("an option without its lead", "a.bat | r | 説明 | 選択\n", ["--names"], 2,
+             r":1: 'r' are not option words$"),
+            ("a description that code page 932 lacks", "a.bat | /r | 説明\U0001f600 | 選択\n",
+             ["--names"], 2, r":1: the description is not all in code page 932$"),
+            ("no prompt", "a.bat | /r | 説明 |  \n", ["--names"], 2, r":1: no prompt$"),
+            ("no command file", "# nothing\n", ["--names"], 2, r"holds no command file$"),
+            ("no table", None, ["--names"], 2, r"^command_files: cannot read the table "),
+            ("neither --out nor --names", good, [], 2, r"one of the arguments"),
+        ]
+        for what, text, words, status, pattern in cases:
+            with self.subTest(what):
+                if os.path.exists(table):
+                    os.remove(table)
+                if text is not None:
+                    with open(table, "w", encoding="utf-8") as f:
+                        f.write(text)
+                code, printed, err = run([sys.executable, "-m", "tools.command_files",
+                                          "--table", table] + words)
+                self.check_failure_line(code, err, status, pattern)
+                if words == ["--names"] and status == 0:
+                    self.assertEqual(printed, "segchain.bat\n")
+        with open(os.path.join(out, "segchain.bat"), "rb") as f:
+            self.assertEqual(f.read(), "\r\n".join([
+                "REM 線をつなぐ(/r)", "@echo off", "REM #jww", "REM #cd", "REM #h1",
+                "REM #hc 線を範囲選択してください", "REM #e", "segchain.exe /r",
+                "if %errorlevel% neq 0 pause", ""]).encode("cp932"))
+        self.assertEqual(os.listdir(out), ["segchain.bat"])
 
     def test_demo(self):
         cases = [
