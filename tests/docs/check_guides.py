@@ -433,8 +433,8 @@ CLAIMS = [
           {ENGLISH: "Without /r and /j, circles and arcs all stay where they stand and are not "
                     "joined: the lines on either side of an arc get a bridging line straight "
                     "across it",
-           JAPANESE: "/r も /j も付けないときは、円も円弧もすべて元の位置にそのまま残り、つなぐもの"
-                     "には入りません。円弧の両側の線は、円弧を通らずにつなぎ線で結ばれます"},
+           JAPANESE: "/r も /j も付けないときは、円も円弧もすべて元の位置にそのまま残り、つなぐ対象"
+                     "になりません。円弧の両側の線は、円弧を通らずにつなぎ線で結ばれます"},
           arcs_stay_in_file_order),
     Claim("zero-length segments removed",
           {ENGLISH: "Lines of zero length (start point equal to end point) are removed",
