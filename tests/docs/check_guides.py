@@ -193,7 +193,8 @@ def everything_on_first_layer(p: Program, _source: str) -> list[str]:
     selection = crlf(["ly2", "lc3", " 0 0 10 0", "ly5", "lc7", "ci 1 1 1", 'tx 1 1 "a"',
                       " 10 0 10 10"])
     problems = []
-    for args in ([], ["/r"]):
+    # Without options only: joined by route the other elements keep their own.
+    for args in ([],):
         head = before_closing(p.result(selection, args))
         attributes = [r for r in head if r[:2] in (b"ly", b"lc")]
         problems += expect(attributes == [b"ly2 ", b"lc3 "] and b"ci 1 1 1" in head
