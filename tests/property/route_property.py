@@ -153,7 +153,8 @@ def check_file_order(data, args, result):
             problems.append("record %d does not start where record %d ends" % (k + 1, k))
     if any(r.segment[:2] == r.segment[2:] for r in out):
         problems.append("a record of zero length")
-    if options.closes_chains(args) and out and not same(out[0].segment[:2], out[-1].segment[2:]):
+    if (options.closes_chains(args) and len(out) > 1
+            and not same(out[0].segment[:2], out[-1].segment[2:])):
         problems.append("with /k the chain does not end where it began")
     if not ends_within_tolerance(data, out, options.tolerance(args)):
         problems.append("an end written further than the tolerance from every end read")
