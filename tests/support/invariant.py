@@ -170,8 +170,11 @@ def attributes_in_effect(data):
     seen = set()
     out = []
     for r in records.read_records(data):
-        if r.kind == records.ABSORBED:
-            seen.add(records.pieces_of(r.line)[0][:2])
+        first = records.pieces_of(r.line)[0]
+        # A record without a readable number sets nothing.
+        if r.kind == records.ABSORBED and records.scan_integer(
+                first[2:], 16 if first[:2] == b"ly" else 10) is not None:
+            seen.add(first[:2])
         out.append((r, tuple(value if kind in seen else None
                              for kind, value in zip(_ATTRIBUTE_CODES, r.attributes))))
     return out
