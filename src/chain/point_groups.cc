@@ -27,6 +27,15 @@ uint64_t mix(uint64_t a, uint64_t b) {
   return h;
 }
 
+// Whether "%.12f" writes two coordinates alike as the host reads them. A
+// coordinate that is not finite is written as its kind, behind a minus
+// sign where its sign bit is set.
+bool coordinates_written_alike(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b)) return format::written_key(a) == format::written_key(b);
+  if (std::isfinite(a) || std::isfinite(b)) return false;
+  return std::isnan(a) == std::isnan(b) && std::signbit(a) == std::signbit(b);
+}
+
 }  // namespace
 
 PointGroups::PointGroups(Arena& arena, int most, double tolerance)
@@ -77,8 +86,7 @@ bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
 bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
 
 bool PointGroups::written_alike(Point a, Point b) {
-  return finite(a) && finite(b) && format::written_key(a.x) == format::written_key(b.x) &&
-         format::written_key(a.y) == format::written_key(b.y);
+  return coordinates_written_alike(a.x, b.x) && coordinates_written_alike(a.y, b.y);
 }
 
 int PointGroups::find(Point p, Key k) const {

@@ -33,8 +33,11 @@ class PointGroups {
   // Whether `b` meets `a` as a point that stands for itself (within the
   // tolerance, or written alike).
   bool meet(Point a, Point b) const;
-  // Whether two points would be written alike: both finite, and each
-  // coordinate the same text at twelve decimals.
+  // Whether two points would be written alike, as the host reads them:
+  // each coordinate the same text at twelve decimals ("-0.000000000000"
+  // as zero), one that is not finite only the same "nan", "-nan", "inf" or
+  // "-inf". A segment between two such points comes back to the host as
+  // one of no length. Only finite points meet, even where written alike.
   static bool written_alike(Point a, Point b);
 
   // The groups of a segment's start and end, in this order, joining or

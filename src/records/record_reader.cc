@@ -23,6 +23,22 @@ constexpr TwoByteCode kTwoByteCodes[] = {
     {'l', 'y', Code::ly}, {'l', 't', Code::lt}, {'l', 'c', Code::lc},
 };
 
+// The attribute records: the field each sets, whether its number is
+// hexadecimal, and what tells that a record has set it (none for the
+// layer group, which is copied where it stands).
+struct AttributeKind {
+  Code code;
+  int Attributes::*field;
+  bool hexadecimal;
+  bool AttributesInEffect::*set;
+};
+constexpr AttributeKind kAttributeKinds[] = {
+    {Code::lg, &Attributes::layer_group, true, nullptr},
+    {Code::ly, &Attributes::layer, true, &AttributesInEffect::layer_set},
+    {Code::lt, &Attributes::line_type, false, &AttributesInEffect::line_type_set},
+    {Code::lc, &Attributes::line_colour, false, &AttributesInEffect::line_colour_set},
+};
+
 // Whether the n bytes at a and at b are equal, compared eight at a time.
 // The first word that differs ends it, so that where a's text ends sooner
 // (its NUL, which b has not) it is read up to 7 bytes past its end, which
@@ -64,7 +80,7 @@ RecordReader::RecordReader(text::Reader& file, Chain& chain, Output& out, const 
       chain_(chain),
       out_(out),
       trace_(options.traces()),
-      holds_back_(options.joining() != Joining::file_order) {}
+      reads_twice_(options.joining() != Joining::file_order) {}
 
 bool RecordReader::open(const char* name) { return text::open(file_, name); }
 
@@ -118,30 +134,48 @@ bool RecordReader::read_all() {
       reader.records_ = record + 1;
       return reader.dispatch(piece);
     }
-    void continued(std::string_view piece) const { reader.write(Fate::copied, piece); }
+    void continued(std::string_view piece) const {
+      if (!reader.reads_twice_) reader.write(Fate::copied, piece);
+    }
   };
   return read_records(Pass{*this});
 }
 
-bool RecordReader::write_held_back() {
+bool RecordReader::write_all() {
   struct Again {
     RecordReader& reader;
     Fate operator()(long record, std::string_view piece) const {
-      if (record <= reader.chain_record_) return Fate::dropped;
-      const Fate fate = fate_of(code_of(piece.data()));
-      reader.write(fate, piece);
-      return fate;
+      return reader.write_again(record, piece);
     }
     void continued(std::string_view piece) const { reader.out_.put(piece); }
   };
-  holding_ = false;
+  current_ = AttributesInEffect{};
   const bool read = read_records(Again{*this});
-  holding_ = true;
+  if (read && chain_record_ < 0) chain_.finish();
   return read;
 }
 
+// A record read again, joined by route: the chain at the place of its
+// first segment; every other record the pass writes behind the attribute
+// records that bring back those in effect at it.
+RecordReader::Fate RecordReader::write_again(long record, std::string_view piece) {
+  const char* const rec = piece.data();
+  const Code code = code_of(rec);
+  read_attribute(code, rec, nullptr);
+  if (record == chain_record_) {
+    out_.attributes_ahead_of_chain(current_.values);
+    chain_.finish();
+    return Fate::dropped;
+  }
+  const Fate fate = fate_of(code);
+  if (fate != Fate::dropped) {
+    out_.attributes_before_record(current_);
+    write(fate, piece);
+  }
+  return fate;
+}
+
 void RecordReader::write(Fate fate, std::string_view record) {
-  if (holding_) return;
   if (fate == Fate::copied) out_.put(record);
   if (fate == Fate::written_as_hd) out_.put("hd\n");
 }
@@ -159,16 +193,10 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
       if (trace_) console::out(texts::kTraceCiRecord);
       break;
     case Code::lg:
-      read_attribute(current_.layer_group, initial_.layer_group, true, rec + 2);
-      break;
     case Code::ly:
-      read_attribute(current_.layer, initial_.layer, true, rec + 2);
-      break;
     case Code::lt:
-      read_attribute(current_.line_type, initial_.line_type, false, rec + 2);
-      break;
     case Code::lc:
-      read_attribute(current_.line_colour, initial_.line_colour, false, rec + 2);
+      read_attribute(code, rec, &initial_);
       break;
     case Code::hq:
     case Code::hs:
@@ -179,7 +207,7 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
       break;
   }
   const Fate fate = fate_of(code);
-  write(fate, record);
+  if (!reads_twice_) write(fate, record);
   return fate;
 }
 
@@ -237,15 +265,21 @@ void RecordReader::read_segment(const char* text) {
   // The attributes are written ahead of the chain's first segment, which
   // the chain holds: it writes nothing while it takes its first.
   if (!chain_.add(last_read_, in_polyline_block_ ? blocks_ - 1 : kNoPolylineBlock)) return;
-  out_.attributes_ahead_of_chain(current_);
-  if (chain_record_ < 0) {
-    chain_record_ = records_ - 1;
-    holding_ = holds_back_;
-  }
+  if (chain_record_ < 0) chain_record_ = records_ - 1;
+  if (!reads_twice_) out_.attributes_ahead_of_chain(current_.values);
 }
 
-void RecordReader::read_attribute(int& current, int& initial, bool hexadecimal, const char* text) {
-  int v;
-  if (hexadecimal ? scan::hex(text, &v) : scan::dec(text, &v)) current = v;
-  if (initial == kNotCaptured) initial = current;
+void RecordReader::read_attribute(Code code, const char* rec, Attributes* initial) {
+  for (const AttributeKind& kind : kAttributeKinds) {
+    if (kind.code != code) continue;
+    int& current = current_.values.*kind.field;
+    // A record without a readable number leaves the attribute as it was,
+    // the host's own too.
+    int v;
+    if (kind.hexadecimal ? scan::hex(rec + 2, &v) : scan::dec(rec + 2, &v)) {
+      current = v;
+      if (kind.set) current_.*kind.set = true;
+    }
+    if (initial && initial->*kind.field == kNotCaptured) initial->*kind.field = current;
+  }
 }

@@ -165,7 +165,9 @@ def near_ends_apart_without_tolerance(p: Program, _source: str) -> list[str]:
 
 
 def route_meets_written_alike(p: Program, _source: str) -> list[str]:
-    selection = crlf([" 0 0 10 0", " 10.0000000000001 0 10 10"])
+    # In a polyline block, where the chain turns no segment to reach its
+    # nearer end: ends that do not meet take a bridge to the far one.
+    selection = crlf(["pl", " 0 0 10 0", " 10 10 10.0000000000001 0", "#"])
     return (expect(len(segments(p.result(selection))) == 3,
                    "ends that differ past the 12th decimal meet without /r")
             + expect(len(segments(p.result(selection, ["/r"]))) == 2,
