@@ -108,3 +108,76 @@ def meets(p, q, tolerance=0.0):
     arc end computed here and by segchain, a few units in the last place
     apart, and for q written with 12 decimals)."""
     return math.hypot(p[0] - q[0], p[1] - q[1]) <= reach(p, tolerance) * (1 + 1e-6) + 1e-12
+
+
+class Item(NamedTuple):
+    """A record of a chain as written: a segment record or an arc record
+    standing in the chain, with its start and end in the chain's way."""
+    record: object       # records.Record
+    start: tuple
+    end: tuple
+    arc: object          # the Arc, None for a segment record
+
+
+def _item_meets(item, p):
+    """Whether the point p meets the item's end: as written for a segment
+    (twelve decimals), within the arcs' tolerance at an arc."""
+    if item.arc is not None:
+        return meets(item.end, p)
+    return all("%.12f" % a == "%.12f" % b for a, b in zip(item.end, p))
+
+
+def chain_items(file_records):
+    """The records of a result that make up its chains, in order: every
+    segment record with finite ends, and the arc records that stand among
+    them (at most "pl" and "#" lines between) and meet an end of the item
+    before or after them, each arc turned to the way the chain walks it.
+    An arc that meets neither stands in no chain."""
+    slots = []      # Item, or None for a record that stands between chains
+    for r in file_records:
+        if r.kind in (records.SEGMENT, records.ZERO):
+            if all(math.isfinite(v) for v in r.segment):
+                slots.append(Item(r, r.segment[:2], r.segment[2:], None))
+            else:
+                slots.append(None)
+        elif r.kind == records.COPIED and r.code == "ci" and arc_of(r.line) is not None:
+            arc = arc_of(r.line)
+            slots.append(("arc", r, arc))
+        elif r.code not in ("pl", "#"):
+            slots.append(None)
+    placed = [s if isinstance(s, Item) or s is None else None for s in slots]
+    # Arcs after an item, walked from its end; then arcs before one, walked
+    # to its start; until nothing changes.
+    changed = True
+    while changed:
+        changed = False
+        for i, s in enumerate(slots):
+            if not isinstance(s, tuple) or placed[i] is not None:
+                continue
+            _, r, arc = s
+            a, b = arc.ends()
+            before = placed[i - 1] if i > 0 else None
+            after = placed[i + 1] if i + 1 < len(slots) else None
+            if before is not None and _item_meets(before, a):
+                placed[i] = Item(r, a, b, arc)
+            elif before is not None and _item_meets(before, b):
+                placed[i] = Item(r, b, a, arc)
+            elif after is not None and meets(b, after.start):
+                placed[i] = Item(r, a, b, arc)
+            elif after is not None and meets(a, after.start):
+                placed[i] = Item(r, b, a, arc)
+            changed = changed or placed[i] is not None
+    return [p for p in placed if p is not None]
+
+
+def chains_of(items):
+    """The items cut into chains where one does not start at the end of
+    the one before."""
+    chains = []
+    for item in items:
+        if chains and (_item_meets(chains[-1][-1], item.start)
+                       or (item.arc is not None and meets(item.start, chains[-1][-1].end))):
+            chains[-1].append(item)
+        else:
+            chains.append([item])
+    return chains
