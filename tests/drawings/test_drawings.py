@@ -37,7 +37,7 @@ import tempfile
 import unittest
 from collections import Counter
 
-from tests.support import arcs, ci, drawings, dxf, records, scratch
+from tests.support import arcs, ci, drawings, dxf, records, route, scratch
 from tests.support.names import EXCHANGE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -329,6 +329,43 @@ class Library(unittest.TestCase):
         self.assertEqual(list(outcome.files), [EXCHANGE])
         self.assertIsNotNone(records.bridges_of(data, outcome.files[EXCHANGE]),
                              "the result is not a chain of every segment")
+
+
+class RoutesWithArcs(unittest.TestCase):
+    """The library's drawings that hold arcs, shuffled, joined by route:
+    each checked against the arcs' ends worked out in Python
+    (route.arc_chain_problems): every segment and arc piece once, connected
+    through the arcs, the bridges at the formula with the arcs as edges."""
+
+    MODES = (["/r"], ["/r", "/k"], ["/j", "/m1"], ["/r", "/m1"])
+    DRAWINGS = 24
+
+    def setUp(self):
+        need_library(self)
+
+    def test_shuffled_drawings_with_arcs(self):
+        chosen, pieces = 0, 0
+        with tempfile.TemporaryDirectory() as tmp:
+            for seed, path in enumerate(drawings.selection()):
+                drawing = dxf.read_file(os.path.join(dxf.LIBRARY, path))
+                if not any(e.arcs and e.kind in ("ARC", "ELLIPSE") for e in drawing.entities):
+                    continue
+                data = drawings.shuffled(drawing, seed)
+                graph = route.arc_graph(data)
+                if not graph.pieces():
+                    continue
+                chosen += 1
+                pieces += len(graph.pieces())
+                args = self.MODES[chosen % len(self.MODES)]
+                outcome = scratch.run(tmp, scratch.command(PROGRAM) + args, {EXCHANGE: data})
+                with self.subTest(path=path, args=args):
+                    self.assertEqual((outcome.status, outcome.stderr), (0, b""))
+                    self.assertEqual(route.arc_chain_problems(data, args,
+                                                              outcome.files[EXCHANGE]), [])
+                if chosen == self.DRAWINGS:
+                    break
+        self.assertEqual(chosen, self.DRAWINGS)
+        self.assertGreater(pieces, 5 * self.DRAWINGS)
 
 
 def command(*args):

@@ -223,26 +223,33 @@ def arc_graph(data, tolerance=0.0):
     """The Graph of a selection. A segment end that meets an arc's end is
     written where it is, or with /f at the arc's end; an arc's end never
     moves."""
-    anchors = []
+    # The ends that stand for themselves, on a grid of cells no smaller than
+    # the farthest two ends can meet, so that an end looks at nine cells.
+    read = exchange.read_records(data)
+    largest = max([abs(v) for r in read if r.segment for v in r.segment if math.isfinite(v)]
+                  + [abs(v) for r in read if r.kind == exchange.COPIED
+                     for v in (arc_records.arc_of(r.line) or ())[:3]] + [1.0])
+    cell = 2.0 * max(tolerance, arc_records.RELATIVE * largest * 4, 1e-9)
+    grid = defaultdict(list)
     nodes = [0]
 
     def find(x, y, of_arc):
         if not (math.isfinite(x) and math.isfinite(y)):
             return None
-        for anchor in anchors:
-            if _meet(anchor, x, y, of_arc, tolerance):
-                return anchor
-        return None
+        i, j = math.floor(x / cell), math.floor(y / cell)
+        near = [a for di in (-1, 0, 1) for dj in (-1, 0, 1) for a in grid.get((i + di, j + dj), ())
+                if _meet(a, x, y, of_arc, tolerance)]
+        return min(near, key=lambda a: a.node[1]) if near else None
 
     def new(x, y, of_arc):
         nodes[0] += 1
         anchor = End(x, y, of_arc, ("node", nodes[0]))
         if math.isfinite(x) and math.isfinite(y):
-            anchors.append(anchor)
+            grid[(math.floor(x / cell), math.floor(y / cell))].append(anchor)
         return anchor
 
     kept, found = [], []
-    for k, r in enumerate(exchange.read_records(data)):
+    for k, r in enumerate(read):
         if r.kind == exchange.COPIED:
             arc = arc_records.arc_of(r.line)
             if arc is None:
@@ -411,19 +418,32 @@ def arc_chain_problems(data, args, result):
         return _same_written(p, q) or arc_records.meets(p, q) or \
             (d > 0 and math.hypot(p[0] - q[0], p[1] - q[1]) <= d * (1 + 1e-9))
 
-    left = [s for s, _, _, _ in graph.kept]
+    def undirected(p, q):
+        a, b = point(p[0], p[1], "p"), point(q[0], q[1], "q")
+        return (a, b) if a <= b else (b, a)
+
     segments = [(_written_point(line.split()[:2]), _written_point(line.split()[2:4]))
                 for kind, line, _ in items if kind == "segment"]
+    # As written first; what is left (ends moved onto arcs' ends) by distance.
+    by_key = defaultdict(list)
+    for s in graph.kept:
+        by_key[undirected(s[0][:2], s[0][2:])].append(s[0])
     is_bridge = []
     for p, q in segments:
+        same = by_key.get(undirected(p, q))
+        is_bridge.append(not same)
+        if same:
+            same.pop()
+    left = [s for ss in by_key.values() for s in ss]
+    for k, (p, q) in enumerate(segments):
+        if not is_bridge[k] or not left:
+            continue
         for i, s in enumerate(left):
             a, b = (s[0], s[1]), (s[2], s[3])
             if (near(a, p) and near(b, q)) or (near(a, q) and near(b, p)):
                 del left[i]
-                is_bridge.append(False)
+                is_bridge[k] = False
                 break
-        else:
-            is_bridge.append(True)
     if left:
         problems.append("%d kept segments not written, the first %r" % (len(left), left[0]))
 
