@@ -130,10 +130,14 @@ def _item_meets(item, p):
 def chain_items(file_records):
     """The records of a result that make up its chains, in order: every
     segment record with finite ends, and the arc records that stand among
-    them (at most "pl" and "#" lines between) and meet an end of the item
-    before or after them, each arc turned to the way the chain walks it.
-    An arc that meets neither stands in no chain."""
-    slots = []      # Item, or None for a record that stands between chains
+    them (at most "pl" and "#" lines between) as pieces of a chain, each
+    turned to the way the chain walks it: an arc that leads from the end
+    of the item before it to the start of the one after, or starts or ends
+    a chain there. An arc that the items on both sides touch at the same
+    end (one copied into a chain in the order of the file, a bridging
+    segment leaving where the segment before it ended) stands in no chain,
+    nor does one that touches neither."""
+    slots = []      # Item, an (record, Arc) not placed yet, or None between chains
     for r in file_records:
         if r.kind in (records.SEGMENT, records.ZERO):
             if all(math.isfinite(v) for v in r.segment):
@@ -141,32 +145,44 @@ def chain_items(file_records):
             else:
                 slots.append(None)
         elif r.kind == records.COPIED and r.code == "ci" and arc_of(r.line) is not None:
-            arc = arc_of(r.line)
-            slots.append(("arc", r, arc))
+            slots.append((r, arc_of(r.line)))
         elif r.code not in ("pl", "#"):
             slots.append(None)
-    placed = [s if isinstance(s, Item) or s is None else None for s in slots]
-    # Arcs after an item, walked from its end; then arcs before one, walked
-    # to its start; until nothing changes.
+    placed = [s if isinstance(s, Item) else None for s in slots]
+
+    def starts_after(i):
+        """The points at which what follows slot i may start."""
+        if i + 1 >= len(slots) or slots[i + 1] is None:
+            return []
+        if placed[i + 1] is not None:
+            return [placed[i + 1].start]
+        return list(slots[i + 1][1].ends())
+
     changed = True
     while changed:
         changed = False
         for i, s in enumerate(slots):
             if not isinstance(s, tuple) or placed[i] is not None:
                 continue
-            _, r, arc = s
+            r, arc = s
             a, b = arc.ends()
             before = placed[i - 1] if i > 0 else None
-            after = placed[i + 1] if i + 1 < len(slots) else None
-            if before is not None and _item_meets(before, a):
-                placed[i] = Item(r, a, b, arc)
-            elif before is not None and _item_meets(before, b):
-                placed[i] = Item(r, b, a, arc)
-            elif after is not None and meets(b, after.start):
-                placed[i] = Item(r, a, b, arc)
-            elif after is not None and meets(a, after.start):
-                placed[i] = Item(r, b, a, arc)
-            changed = changed or placed[i] is not None
+            pa, pb = (before is not None and _item_meets(before, a),
+                      before is not None and _item_meets(before, b))
+            after = starts_after(i)
+            na, nb = any(meets(a, p) for p in after), any(meets(b, p) for p in after)
+            way = None
+            if pa and nb and not (pb and na):
+                way = (a, b)
+            elif pb and na and not (pa and nb):
+                way = (b, a)
+            elif (pa or pb) and not (na or nb):
+                way = (a, b) if pa else (b, a)       # a chain ends with the arc
+            elif not (pa or pb) and (na != nb):
+                way = (a, b) if nb else (b, a)       # a chain starts with the arc
+            if way is not None:
+                placed[i] = Item(r, way[0], way[1], arc)
+                changed = True
     return [p for p in placed if p is not None]
 
 
