@@ -30,6 +30,7 @@ from collections import defaultdict
 from typing import NamedTuple
 
 from tests.support import arcs as arc_records
+from tests.support import options
 from tests.support import records as exchange
 
 
@@ -367,7 +368,6 @@ def arc_chain_problems(data, args, result):
     - with /m1 no arc inside a block and no empty block; with /k each
       chain closed; an open route starting at its end nearer the start of
       the file's first segment."""
-    from tests.support import options   # options reads the command line, not the chain
     d = options.tolerance(args)
     graph = arc_graph(data, d)
     closed = options.closes_chains(args)
