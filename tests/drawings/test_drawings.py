@@ -343,6 +343,30 @@ class RoutesWithArcs(unittest.TestCase):
     def setUp(self):
         need_library(self)
 
+    def test_copies_moved_scaled_and_turned_keep_their_arcs_meeting(self):
+        # The assembled file places copies turned and scaled: their arcs,
+        # worked out anew, must meet the copies' lines where the drawing's
+        # arcs meet its lines.
+        shapes = [dxf.moving(7.25, -3.5), dxf.scaling(2.54, 2.54), dxf.rotating(37.3),
+                  dxf.scaling(1 / 3, 1 / 3).then(dxf.rotating(200)), dxf.MIRROR_X]
+        checked = 0
+        for path in drawings.selection():
+            drawing = dxf.read_file(os.path.join(dxf.LIBRARY, path))
+            plain = route.arc_graph(drawings.exchange_bytes(drawings.records(
+                drawings.elements(drawing))))
+            if not plain.pieces():
+                continue
+            checked += 1
+            want = (len(plain.pieces()), route.arc_trails_needed(plain))
+            for shape in shapes:
+                with self.subTest(path=path, shape=shape):
+                    copy = route.arc_graph(drawings.exchange_bytes(drawings.records(
+                        drawings.elements(drawing, shape))))
+                    self.assertEqual((len(copy.pieces()), route.arc_trails_needed(copy)), want)
+            if checked == 8:
+                break
+        self.assertEqual(checked, 8)
+
     def test_shuffled_drawings_with_arcs(self):
         chosen, pieces = 0, 0
         with tempfile.TemporaryDirectory() as tmp:
