@@ -82,7 +82,7 @@ def arc_of(line):
     """The Arc of a "ci" record (bytes or text, its line end aside), or
     None where it has no ends."""
     if isinstance(line, str):
-        line = line.encode("latin-1")
+        line = line.encode("latin-1", "replace")
     line = line.rstrip(b"\r\n")
     if line[:2] != b"ci" or len(line) > records.PIECE:
         return None
