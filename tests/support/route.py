@@ -510,10 +510,15 @@ def arc_chain_problems(data, args, result):
         elif any(arc_records.meets(e, p, d) and arc_records.meets(e, q, d) for e in ends):
             problems.append("a bridging segment between two ends that meet at an arc")
 
-    # Polyline blocks of /m1: segments only, none empty, none around an arc.
+    # Polyline blocks of /m1: segments only, none empty, none around an arc
+    # of the chain. (The records after the chain come before the closing
+    # record, as ever: inside the last block.)
+    piece_lines = {k for kind, _, k in items if kind == "arc"}
     if options.writes_marker_line(args) and items:
         inside = False
-        for k, line in enumerate(body):
+        for k, line in enumerate(body[:last + 1]):
+            if line.startswith(b"ci") and k not in piece_lines:
+                continue
             if line == b"pl":
                 if inside:
                     problems.append("a block opened inside a block")
