@@ -114,6 +114,7 @@ TEST(RouteChain, TheLargestSelectionsFitTheRoutingMemory) {
       void segment(const Segment&) override { ++segments; }
       void polyline_start() override {}
       void polyline_end() override {}
+      void record(std::string_view) override { ++segments; }
     } out;
     RouteChain chain(out, joined(true, false, false), m.arena);
     for (int i = 0; i < int(kLineLimit); ++i) ASSERT_TRUE(chain.add(c.segment(i), kNoPolylineBlock));
