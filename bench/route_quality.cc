@@ -70,6 +70,7 @@ struct Counted : Chain {
   void add_arc(long record, const ArcEnds& ends, std::string_view text, int block) override {
     inner.add_arc(record, ends, text, block);
   }
+  void take_pieces() override { inner.take_pieces(); }
   bool writes_record(long record) const override { return inner.writes_record(record); }
 };
 

@@ -39,7 +39,10 @@ class Chain {
   // chain is finished.
   virtual void add_arc(long record, const ArcEnds& ends, std::string_view text,
                        int polyline_block) = 0;
-  // Once finished: whether the chain writes the record of this number
+  // Once every record has been read, before the chain is written: decides
+  // which arcs are pieces of it (finish does so where this was not called).
+  virtual void take_pieces() = 0;
+  // Once the pieces are taken: whether the chain writes the record of this number
   // itself, an arc that became a piece of it; the record is then left out
   // at its place.
   virtual bool writes_record(long record) const = 0;

@@ -27,6 +27,15 @@ uint64_t mix(uint64_t a, uint64_t b) {
   return h;
 }
 
+// Whether "%.12f" writes two coordinates alike as the host reads them. A
+// coordinate that is not finite is written as its kind, behind a minus
+// sign where its sign bit is set.
+bool coordinates_written_alike(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b)) return format::written_key(a) == format::written_key(b);
+  if (std::isfinite(a) || std::isfinite(b)) return false;
+  return std::isnan(a) == std::isnan(b) && std::signbit(a) == std::signbit(b);
+}
+
 }  // namespace
 
 PointGroups::PointGroups(Arena& arena, int most, double tolerance)
@@ -82,8 +91,7 @@ bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
 bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
 
 bool PointGroups::written_alike(Point a, Point b) {
-  return finite(a) && finite(b) && format::written_key(a.x) == format::written_key(b.x) &&
-         format::written_key(a.y) == format::written_key(b.y);
+  return coordinates_written_alike(a.x, b.x) && coordinates_written_alike(a.y, b.y);
 }
 
 int PointGroups::find(Point p, Key k) const {
@@ -205,7 +213,7 @@ int PointGroups::find_near(Point p, bool arc_end) const {
 
 int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
   int g = find(p, k);
-  if (arc_end || arc_groups_ > 0) {
+  if (near_built_ && (arc_end || arc_groups_ > 0)) {
     const int h = find_near(p, arc_end);
     if (h != kNone && (g == kNone || h < g)) g = h;
   }
@@ -221,17 +229,9 @@ int PointGroups::add(Point p, Key k, bool arc_end) {
                                : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
-  if (arc_groups_ > 0) {
+  if (near_built_) {
     made_by_arc_[g] = arc_end;
     add_near(g);
-  } else if (arc_end) {
-    // The first arc end: the grid of the arcs' reach starts with every
-    // group made so far.
-    for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
-    for (int e = 0; e <= g; ++e) {
-      made_by_arc_[e] = e == g;
-      add_near(e);
-    }
   }
   arc_groups_ += arc_end;
   return g;
@@ -240,6 +240,16 @@ int PointGroups::add(Point p, Key k, bool arc_end) {
 int PointGroups::add(Point p) { return add(p, key_of(p)); }
 
 void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (!near_built_) {
+    // The first arc: the grid of the arcs' reach starts with every group
+    // made so far.
+    near_built_ = true;
+    for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (int g = 0; g < count_; ++g) {
+      made_by_arc_[g] = 0;
+      add_near(g);
+    }
+  }
   const Key ks = key_of(start), ke = key_of(end);
   int a = find_with_arcs(start, ks, true);
   if (a == kNone) a = add(start, ks, true);

@@ -44,8 +44,11 @@ class PointGroups {
   // Whether `b` meets `a` as a point that stands for itself (within the
   // tolerance, or written alike).
   bool meet(Point a, Point b) const;
-  // Whether two points would be written alike: both finite, and each
-  // coordinate the same text at twelve decimals.
+  // Whether two points would be written alike, as the host reads them:
+  // each coordinate the same text at twelve decimals ("-0.000000000000"
+  // as zero), one that is not finite only the same "nan", "-nan", "inf" or
+  // "-inf". A segment between two such points comes back to the host as
+  // one of no length. Only finite points meet, even where written alike.
   static bool written_alike(Point a, Point b);
 
   // The groups of a segment's start and end, in this order, joining or
@@ -108,5 +111,6 @@ class PointGroups {
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
   int arc_groups_ = 0;
+  bool near_built_ = false;
   std::size_t lookup_mark_;
 };

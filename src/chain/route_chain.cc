@@ -130,9 +130,15 @@ void RouteChain::take_arc_pieces() {
   arena_.release(mark);
 }
 
-void RouteChain::finish() {
+void RouteChain::take_pieces() {
+  if (pieces_taken_) return;
+  pieces_taken_ = true;
   groups_.drop_lookup(arena_);
   take_arc_pieces();
+}
+
+void RouteChain::finish() {
+  take_pieces();
   if (count_ > 0) {
     const Trails trails(arena_, segments_, count_, groups_);
     if (options_.joining() == Joining::touching_only) {
@@ -170,8 +176,7 @@ void RouteChain::write_route(const Trails& trails, Tour& tour) {
     if (k > 0) bridge(placed(k - 1).exit, placed(k).entry);
     write_trail(trails, tour.trail(k), tour.turned(k), tour.first_step(k));
   }
-  if (options_.closed && placed(last).exit != placed(0).entry)
-    bridge(placed(last).exit, placed(0).entry);
+  if (options_.closed && records_written_ > 1) bridge(placed(last).exit, placed(0).entry);
   chains_ = 1;
 }
 
@@ -194,9 +199,10 @@ void RouteChain::write_chains(const Trails& trails) {
       out_.polyline_end();
       block_open_ = false;
     }
+    const int written_before = records_written_;
     write_trail(trails, t, turned, 0);
     const Walk w = walk(trails, t, turned, 0);
-    if (options_.closed && w.exit != w.entry) bridge(w.exit, w.entry);
+    if (options_.closed && records_written_ - written_before > 1) bridge(w.exit, w.entry);
   }
   chains_ = n;
   arena_.release(mark);
@@ -245,10 +251,14 @@ void RouteChain::write_arc(int arc) {
   ++records_written_;
 }
 
-// Points that are not finite meet nothing, but two of them can still be
-// equal as numbers; no bridge of zero length is written between them.
+// No bridge between two ends of one group, nor between two that would be
+// written alike (points that are not finite meet nothing, but can still be
+// written alike): it would come back to the host as a segment of no
+// length.
 void RouteChain::bridge(int from_group, int to_group) {
-  if (same_point(groups_.point(from_group), groups_.point(to_group))) return;
+  if (from_group == to_group ||
+      PointGroups::written_alike(groups_.point(from_group), groups_.point(to_group)))
+    return;
   write(from_group, to_group);
   ++bridges_;
 }

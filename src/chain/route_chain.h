@@ -9,17 +9,19 @@
 //   chain starts at whichever of its two ends is nearer the start point of
 //   the file's first segment. With /k it is a round trip, ordered as one,
 //   and a last bridging segment closes it where its ends differ; it starts
-//   at the place nearest that point.
+//   at the place nearest that point. A chain of one segment stays open:
+//   its closing bridge would be the segment itself, turned round.
 // - touching only (/j): each trail a chain of its own, with no bridging
 //   segment, in the order of their first segments in the file; each
 //   starts at whichever of its ends is nearer the start point of the first
 //   segment of its group in the file. With the marker mode on each chain
 //   is a polyline block of its own. With /k each is closed by a bridging
-//   segment where its ends differ.
+//   segment where its ends differ, each but a chain of one segment.
 //
 // Every end is written as the point of its group (chain/point_groups.h),
 // so each record starts exactly where the one before it ended. A segment
-// whose ends meet (written alike, or within the tolerance) is dropped.
+// whose ends meet (written alike, or within the tolerance) is dropped, and
+// no bridging segment is written whose ends would be written alike.
 // Polyline blocks of the selection stay whole: their segments together and
 // in order, or all turned.
 //
@@ -57,6 +59,7 @@ class RouteChain : public Chain {
   bool takes_arcs() const override { return true; }
   void add_arc(long record, const ArcEnds& ends, std::string_view text,
                int polyline_block) override;
+  void take_pieces() override;
   bool writes_record(long record) const override;
 
   // What the route came to, for the trace and the tests.
@@ -89,6 +92,7 @@ class RouteChain : public Chain {
   int segments_taken_ = 0;
   int first_segment_ = 0;  // the file's first segment among the pieces
   bool block_open_ = false;  // the marker mode's polyline block
+  bool pieces_taken_ = false;
   int records_written_ = 0;
   int chains_ = 0;
   int bridges_ = 0;
