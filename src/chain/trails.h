@@ -61,7 +61,7 @@ class Trails {
   const Edge& edge(int e) const { return edges_[e]; }
 
   // The groups of touching segments, numbered in the order of their first
-  // segment in the file.
+  // segment in the file (the first arc, in a group of arcs alone).
   int group_count() const { return group_count_; }
   // The first segment of a group in the file.
   int first_segment_of_group(int g) const { return group_first_[g]; }
