@@ -91,10 +91,9 @@ void FileOrderChain::finish() {
     if (marker_mode_ == MarkerMode::on) out_.polyline_start();
     write(last_);
   }
-  // The closing bridge, where the two ends would not come back to the host
-  // as one point.
-  if (closed_ && !same_point(last_.end, chain_start_) &&
-      !PointGroups::written_alike(last_.end, chain_start_))
+  // The closing bridge. A chain of one segment stays open: its closing
+  // bridge would be the segment itself, turned round.
+  if (closed_ && records_written_ > 1 && !PointGroups::written_alike(last_.end, chain_start_))
     write(Segment{last_.end, chain_start_});
 }
 
@@ -102,6 +101,19 @@ void FileOrderChain::write(const Segment& s) {
   if (records_written_ == 0) chain_start_ = s.start;
   out_.segment(s);
   ++records_written_;
+}
+
+// The bridging segment from the end of the chain to where `next` starts,
+// where the two points differ. Where they would be written alike it would
+// come back to the host as a segment of no length: none is written, and
+// `next` starts where the chain ends, as written.
+void FileOrderChain::bridge_to(Point chain_end, Segment& next) {
+  if (same_point(chain_end, next.start)) return;
+  if (PointGroups::written_alike(chain_end, next.start)) {
+    next.start = chain_end;
+    return;
+  }
+  write(Segment{chain_end, next.start});
 }
 
 // The chain starts with the first two segments, the first one written too,
@@ -122,7 +134,7 @@ void FileOrderChain::start(const MatchedEnds& m, bool in_polyline_block) {
   write(from);
   // A second segment equal to the first meets it start to start, the pair
   // that equal distances pick first: no bridge is needed there.
-  if (!same_point(from.end, to.start)) write(Segment{from.end, to.start});
+  bridge_to(from.end, to);
   write(to);
   last_ = to;
   state_ = State::under_way;
@@ -151,7 +163,7 @@ void FileOrderChain::go_on(const MatchedEnds& m, const Segment& incoming,
       if (!in_polyline_block &&
           squared_distance(last_.end, next.end) < squared_distance(last_.end, next.start))
         next = reversed(next);
-      write(Segment{last_.end, next.start});
+      bridge_to(last_.end, next);
       break;
   }
   write(next);

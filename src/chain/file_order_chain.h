@@ -6,9 +6,12 @@
 // segment is written from that end to the nearer end of the segment. The
 // first segment is held until the second comes; the two are then joined
 // at their nearest pair of ends. A segment equal to the last one joins it
-// with no bridge, turned back. So every record starts where the one before
-// it ended, and no bridging segment has zero length. There is one chain
-// per run: no record of the input ends a chain or starts another.
+// with no bridge, turned back. No bridging segment is written whose two
+// ends would be written alike (it would come back to the host as a
+// segment of no length); the next segment then starts where the chain
+// ends. So every record starts where the one before it ended. There is
+// one chain per run: no record of the input ends a chain or starts
+// another.
 #pragma once
 
 #include "base/options.h"
@@ -34,10 +37,15 @@ class FileOrderChain : public Chain {
   // came or every other one had to be left out, is written as it was
   // read, so that it is not lost. With /k a bridging segment then closes
   // the chain from its end back to its start, where these would not be
-  // written alike.
+  // written alike and the chain is more than that one segment.
   void finish() override;
 
   int records_written() const override { return records_written_; }
+  // In the order of the file every arc stays a record where it stands.
+  bool takes_arcs() const override { return false; }
+  void add_arc(long, const ArcEnds&, std::string_view, int) override {}
+  void take_pieces() override {}
+  bool writes_record(long) const override { return false; }
   // The last segment of the chain as written; before the chain starts,
   // the held first segment.
   const Segment& last() const { return last_; }
@@ -52,6 +60,7 @@ class FileOrderChain : public Chain {
   void start(const MatchedEnds& m, bool in_polyline_block);
   void go_on(const MatchedEnds& m, const Segment& incoming, bool in_polyline_block);
   void write(const Segment& s);
+  void bridge_to(Point chain_end, Segment& next);
   void trace_match(const MatchedEnds& m) const;
 
   SegmentSink& out_;

@@ -15,6 +15,7 @@ using test_support::same_bits;
 using test_support::show;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 Options with_marker(MarkerMode mode) {
   Options o;
@@ -105,6 +106,12 @@ const std::vector<OneSegmentCase>& one_segment_cases() {
        {kPath1, {10, 0, 13, 4}, {13, 4, 13, -4}}, {13, 4, 13, -4}},
       {"ends nearest", kStart, kLoose, {10, 0, 20, 0}, {30, 0, 22, 0},
        {{10, 0, 20, 0}, {20, 0, 22, 0}, {22, 0, 30, 0}}, {22, 0, 30, 0}},
+      // No bridge whose ends would be written alike: the second segment
+      // starts where the first ends, as written ("-0.000000000000" here).
+      {"ends written alike, no bridge", kStart, kLoose, kPath1, {10.0000000000001, 0, 20, 0},
+       {kPath1, {10, 0, 20, 0}}, {10, 0, 20, 0}},
+      {"ends written alike, a negative zero", kStart, kLoose, {10, 0, -1e-13, 0},
+       {1e-13, 0, 0, 9}, {{10, 0, -1e-13, 0}, {-1e-13, 0, 0, 9}}, {-1e-13, 0, 0, 9}},
       {"undefined distances outside a block write nothing", kStart, kLoose,
        {kInf, 0, kInf, 5}, {kInf, 1, kInf, 7}, {}, {kInf, 0, kInf, 5}},
       {"duplicate with undefined distances", kStart, kLoose, {kInf, 0, kInf, 5},
@@ -136,6 +143,16 @@ const std::vector<OneSegmentCase>& one_segment_cases() {
        kPath2, {20, 0, 10, 0}, {{10, 10, 20, 0}, {20, 0, 10, 0}}, {20, 0, 10, 0}},
       {"undefined distances keep the direction", kUnderWay, kLoose, {0, 5, kInf, 5},
        {kInf, 9, kInf, 1}, {{kInf, 5, kInf, 9}, {kInf, 9, kInf, 1}}, {kInf, 9, kInf, 1}},
+      // No bridge whose ends would be written alike, those that are not
+      // finite included; the segment starts where the chain ends.
+      {"ends written alike, no bridge", kUnderWay, kLoose, kPath2, {20, 10, 10, 10.0000000000004},
+       {{10, 10, 20, 10}}, {10, 10, 20, 10}},
+      {"block: ends written alike, no bridge", kUnderWay, kInBlock, kPath2,
+       {10.0000000000004, 10, 20, 10}, {{10, 10, 20, 10}}, {10, 10, 20, 10}},
+      {"not a number to not a number, no bridge", kUnderWay, kLoose, {0, 5, kNan, 5},
+       {kNan, 5, 3, 3}, {{kNan, 5, 3, 3}}, {kNan, 5, 3, 3}},
+      {"not a number to one of the other sign, bridged", kUnderWay, kLoose, {0, 5, kNan, 5},
+       {-kNan, 5, 3, 3}, {{kNan, 5, -kNan, 5}, {-kNan, 5, 3, 3}}, {-kNan, 5, 3, 3}},
   };
   return cases;
 }
@@ -176,6 +193,7 @@ TEST(FileOrderChain, EveryRecordStartsWhereTheOneBeforeEnded) {
         void segment(const Segment& s) override { got.push_back(s); }
         void polyline_start() override {}
         void polyline_end() override {}
+        void record(std::string_view) override { ADD_FAILURE() << "no arc in the order of the file"; }
       } out;
       FileOrderChain chain(out, Options{});
       for (const Segment& s : selection) chain.add(s, block_of(where));
@@ -239,8 +257,13 @@ TEST(FileOrderChain, FinishWritesWhatIsHeldAndClosesTheChain) {
        "pl\n" + CollectedRecords::of({kPath1, kPath2})},
       {"closed: a bridge from the end back to the start", {kPath1, kPath2}, MarkerMode::off,
        closed, CollectedRecords::of({kPath1, kPath2, {10, 10, 0, 0}})},
-      {"closed: a lone segment comes back along itself", {held}, MarkerMode::off, closed,
-       CollectedRecords::of({held, reversed(held)})},
+      {"closed: a lone segment stays open", {held}, MarkerMode::off, closed,
+       CollectedRecords::of({held})},
+      {"closed: a first segment whose later ones were all left out stays open",
+       {inf_held, left_out}, MarkerMode::off, closed, CollectedRecords::of({inf_held})},
+      {"closed: none where the ends are not finite but written alike",
+       {{kNan, 1, 0, 0}, {0, 0, kNan, 1}}, MarkerMode::off, closed,
+       CollectedRecords::of({{kNan, 1, 0, 0}, {0, 0, kNan, 1}})},
       {"closed: none where the chain ends where it began",
        {kPath1, kPath2, {10, 10, 0, 0}}, MarkerMode::off, closed,
        CollectedRecords::of({kPath1, kPath2, {10, 10, 0, 0}})},

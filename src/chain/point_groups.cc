@@ -27,6 +27,15 @@ uint64_t mix(uint64_t a, uint64_t b) {
   return h;
 }
 
+// Whether "%.12f" writes two coordinates alike as the host reads them. A
+// coordinate that is not finite is written as its kind, behind a minus
+// sign where its sign bit is set.
+bool coordinates_written_alike(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b)) return format::written_key(a) == format::written_key(b);
+  if (std::isfinite(a) || std::isfinite(b)) return false;
+  return std::isnan(a) == std::isnan(b) && std::signbit(a) == std::signbit(b);
+}
+
 }  // namespace
 
 PointGroups::PointGroups(Arena& arena, int most, double tolerance)
@@ -41,12 +50,17 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   keys_ = arena.take<Key>(std::size_t(most));
   slots_ = arena.take<int>(std::size_t(slots));
   for (uint64_t i = 0; i < slots; ++i) slots_[i] = kNone;
+  // Taken now, touched only once an arc end comes.
+  made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
+  near_slots_ = arena.take<int>(std::size_t(slots));
 }
 
 void PointGroups::drop_lookup(Arena& arena) {
   arena.release(lookup_mark_);
   slots_ = nullptr;
   keys_ = nullptr;
+  near_slots_ = nullptr;
+  made_by_arc_ = nullptr;
 }
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -77,8 +91,7 @@ bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
 bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
 
 bool PointGroups::written_alike(Point a, Point b) {
-  return finite(a) && finite(b) && format::written_key(a.x) == format::written_key(b.x) &&
-         format::written_key(a.y) == format::written_key(b.y);
+  return coordinates_written_alike(a.x, b.x) && coordinates_written_alike(a.y, b.y);
 }
 
 int PointGroups::find(Point p, Key k) const {
@@ -114,9 +127,100 @@ int PointGroups::find(Point p, Key k) const {
   return first;
 }
 
-int PointGroups::find(Point p) const { return find(p, key_of(p)); }
+int PointGroups::find(Point p) const { return find_with_arcs(p, key_of(p), false); }
 
-int PointGroups::add(Point p, Key k) {
+// ---------------------------------------------------------------- arc ends
+
+namespace {
+
+// The cells of the arc ends' grid: at level E, which holds the points
+// whose max(1, |x|, |y|) lies in [2^E, 2^(E+1)), a cell is 8e-9 * 2^E
+// wide, at least twice as wide as the reach of any end near that level.
+constexpr double kNearCellUnit = 8e-9;
+
+double magnitude(Point p) {
+  const double ax = std::fabs(p.x), ay = std::fabs(p.y);
+  const double m = ax > ay ? ax : ay;
+  return m > 1 ? m : 1;
+}
+
+// E with 2^E <= m < 2^(E+1), for a finite m of at least 1, from its bits.
+int level_of(double m) { return int(bits_of(m) >> 52) - 1023; }
+
+double power_of_two(int e) {
+  const uint64_t b = uint64_t(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+double near_cell_size(int level) { return kNearCellUnit * power_of_two(level); }
+
+}  // namespace
+
+double PointGroups::arc_reach(Point p) { return 1e-9 * magnitude(p); }
+
+uint64_t PointGroups::near_slot(int level, double cx, double cy) const {
+  return mix(bits_of(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), bits_of(cy)) & mask_;
+}
+
+void PointGroups::add_near(int g) {
+  const Point p = points_[g];
+  if (!finite(p)) return;
+  const int level = level_of(magnitude(p));
+  const double size = near_cell_size(level);
+  uint64_t i = near_slot(level, std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0);
+  while (near_slots_[i] != kNone) i = (i + 1) & mask_;
+  near_slots_[i] = g;
+}
+
+// The first group that an arc end at `p` (arc_end), or another end at `p`,
+// meets by an arc end's reach. Every such group's point lies within
+// `reach` of p, a hair more than the largest reach that can apply (that of
+// an end a little further from the origin than p), so at one or two
+// levels, and at each in one to four cells around p.
+int PointGroups::find_near(Point p, bool arc_end) const {
+  if (!finite(p)) return kNone;
+  const double own = arc_end ? arc_reach(p) : 0;
+  const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
+  const double m = magnitude(p);
+  const int low = level_of(m - reach > 1 ? m - reach : 1);
+  const int high = level_of(m + reach);
+  int first = kNone;
+  for (int level = low; level <= high; ++level) {
+    const double size = near_cell_size(level);
+    const double cx = std::floor(p.x / size) + 0.0, cy = std::floor(p.y / size) + 0.0;
+    const double left = p.x - cx * size, below = p.y - cy * size;
+    const double xs[3] = {cx, left <= reach ? cx - 1 : cx, size - left <= reach ? cx + 1 : cx};
+    const double ys[3] = {cy, below <= reach ? cy - 1 : cy, size - below <= reach ? cy + 1 : cy};
+    for (int j = 0; j < 3; ++j) {
+      if (j > 0 && ys[j] == cy) continue;
+      for (int i = 0; i < 3; ++i) {
+        if (i > 0 && xs[i] == cx) continue;
+        for (uint64_t at = near_slot(level, xs[i], ys[j]);; at = (at + 1) & mask_) {
+          const int g = near_slots_[at];
+          if (g == kNone) break;
+          if (first != kNone && g > first) continue;
+          const double theirs = made_by_arc_[g] ? arc_reach(points_[g]) : 0;
+          const double r = own > theirs ? own : theirs;
+          if (r > 0 && squared_distance(points_[g], p) <= r * r) first = g;
+        }
+      }
+    }
+  }
+  return first;
+}
+
+int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
+  int g = find(p, k);
+  if (near_built_ && (arc_end || arc_groups_ > 0)) {
+    const int h = find_near(p, arc_end);
+    if (h != kNone && (g == kNone || h < g)) g = h;
+  }
+  return g;
+}
+
+int PointGroups::add(Point p, Key k, bool arc_end) {
   const int g = count_++;
   points_[g] = p;
   keys_[g] = k;
@@ -125,15 +229,40 @@ int PointGroups::add(Point p, Key k) {
                                : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
+  if (near_built_) {
+    made_by_arc_[g] = arc_end;
+    add_near(g);
+  }
+  arc_groups_ += arc_end;
   return g;
 }
 
 int PointGroups::add(Point p) { return add(p, key_of(p)); }
 
+void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (!near_built_) {
+    // The first arc: the grid of the arcs' reach starts with every group
+    // made so far.
+    near_built_ = true;
+    for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (int g = 0; g < count_; ++g) {
+      made_by_arc_[g] = 0;
+      add_near(g);
+    }
+  }
+  const Key ks = key_of(start), ke = key_of(end);
+  int a = find_with_arcs(start, ks, true);
+  if (a == kNone) a = add(start, ks, true);
+  int b = find_with_arcs(end, ke, true);
+  if (b == kNone) b = add(end, ke, true);
+  *start_group = a;
+  *end_group = b;
+}
+
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
   const Key ks = key_of(start), ke = key_of(end);
-  int a = find(start, ks);
-  int b = find(end, ke);
+  int a = find_with_arcs(start, ks, false);
+  int b = find_with_arcs(end, ke, false);
   if (a != kNone && a == b) return false;
   // A start that stands for itself is the newest point of all: an end
   // that meets no earlier point would join it.

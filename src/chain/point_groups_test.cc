@@ -48,6 +48,33 @@ TEST(PointGroups, EndsMeetWhenWrittenAlikeOrWithinTheTolerance) {
   }
 }
 
+// Written alike as the host reads the records: by the text of each
+// coordinate, a negative zero as zero, one that is not finite by its kind
+// and sign (a bridge between two such points would have no length there).
+TEST(PointGroups, WrittenAlikeByTheTextOfEachCoordinate) {
+  struct Case {
+    const char* what;
+    Point a, b;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"apart beyond the twelfth decimal", {1, 2}, {1.0000000000001, 2}, true},
+      {"apart in the twelfth decimal", {1, 2}, {1, 2.000000000001}, false},
+      {"written -0.000000000000 and 0.000000000000", {-1e-13, 0}, {1e-13, -0.0}, true},
+      {"not a number and not a number", {kNan, 1}, {kNan, 1.00000000000001}, true},
+      {"not a number and one of the other sign", {kNan, 1}, {-kNan, 1}, false},
+      {"infinity and infinity", {0, kInf}, {0, kInf}, true},
+      {"infinity and minus infinity", {0, kInf}, {0, -kInf}, false},
+      {"not a number and infinity", {kNan, 0}, {kInf, 0}, false},
+      {"infinity and a large number", {kInf, 0}, {1e308, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PointGroups::written_alike(c.a, c.b), c.alike);
+    EXPECT_EQ(PointGroups::written_alike(c.b, c.a), c.alike);
+  }
+}
+
 // Each point joins the first point of the file that stands for itself and
 // lies within the tolerance: the groups do not drift along a line of points
 // each 0.6 times the tolerance from the next, and a point between two such

@@ -86,8 +86,37 @@ TEST(RouteChain, ChainsOfTouchingSegmentsAreBlocksOfTheirOwn) {
             "pl\n" + CollectedRecords::of({{15, 0, 0, 0}, {0, 0, 0, 27}, {0, 27, 12, 27}}) +
                 "#\npl\n" +
                 CollectedRecords::of({{20, 27, 36, 27}, {36, 27, 36, 0}, {36, 0, 24, 0}}));
-  EXPECT_EQ(written(joined(false, true, true), {{{0, 0, 1, 0}}, {{3, 3, 4, 4}}}),
-            CollectedRecords::of({{0, 0, 1, 0}, {1, 0, 0, 0}, {3, 3, 4, 4}, {4, 4, 3, 3}}));
+}
+
+// A closing bridge is never a chain's only segment turned round: a closed
+// chain of one segment stays open. Nor is any bridge written whose ends
+// would be written alike, those that are not finite included.
+TEST(RouteChain, NoBridgeThatIsALineAgainOrOfNoLength) {
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {"route, closed: a lone segment", joined(true, false, true), {{{0, 0, 1, 0}}},
+       {{0, 0, 1, 0}}},
+      {"route, closed: a lone polyline block of one segment", joined(true, false, true),
+       {{{0, 0, 1, 0}, 0}}, {{0, 0, 1, 0}}},
+      {"route, closed: two segments apart are closed", joined(true, false, true),
+       {{{0, 0, 1, 0}}, {{3, 0, 4, 0}}}, {{0, 0, 1, 0}, {1, 0, 3, 0}, {3, 0, 4, 0}, {4, 0, 0, 0}}},
+      {"touching only, closed: the lone segments stay open, the others close",
+       joined(false, true, true),
+       {{{0, 0, 1, 0}}, {{3, 3, 4, 4}}, {{5, 0, 6, 0}}, {{6, 0, 6, 1}}},
+       {{0, 0, 1, 0}, {3, 3, 4, 4}, {5, 0, 6, 0}, {6, 0, 6, 1}, {6, 1, 5, 0}}},
+      {"route, closed: ends not finite but written alike get no closing bridge",
+       joined(true, false, true), {{{nan, 1, 0, 0}}, {{0, 0, nan, 1}}},
+       {{nan, 1, 0, 0}, {0, 0, nan, 1}}},
+      {"touching only, closed: nor there", joined(false, true, true),
+       {{{nan, 1, 0, 0}}, {{0, 0, nan, 1}}}, {{nan, 1, 0, 0}, {0, 0, nan, 1}}},
+      {"route, closed: a not-a-number of the other sign is written otherwise: bridged",
+       joined(true, false, true), {{{nan, 1, 0, 0}}, {{0, 0, -nan, 1}}},
+       {{nan, 1, 0, 0}, {0, 0, -nan, 1}, {-nan, 1, nan, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(written(c.options, c.selection), CollectedRecords::of(c.want));
+  }
 }
 
 // The routing memory holds the worst selections that the line limit lets
@@ -114,6 +143,7 @@ TEST(RouteChain, TheLargestSelectionsFitTheRoutingMemory) {
       void segment(const Segment&) override { ++segments; }
       void polyline_start() override {}
       void polyline_end() override {}
+      void record(std::string_view) override { ++segments; }
     } out;
     RouteChain chain(out, joined(true, false, false), m.arena);
     for (int i = 0; i < int(kLineLimit); ++i) ASSERT_TRUE(chain.add(c.segment(i), kNoPolylineBlock));

@@ -26,12 +26,15 @@ constexpr std::size_t kSegmentRecordMax = 4 * (format::kFixedMax + 1) + 1;
 static_assert(kSegmentRecordMax <= text::Writer::kLineMax,
               "a segment record is composed in the work file's buffer");
 
-// An attribute record: its code, the number, a blank and the line end.
-template <typename Number>
-void put_attribute(text::Writer& w, const char* code, Number number, int value) {
+// An attribute record: "ly", "lc" or "lt" by its second letter, the
+// number (the layer in hexadecimal, the others in decimal), a blank and
+// the line end.
+void put_attribute(text::Writer& w, char kind, int value) {
   char rec[16];
-  char* p = chars::put_text(rec, code);
-  p = number(p, value);
+  char* p = rec;
+  *p++ = 'l';
+  *p++ = kind;
+  p = kind == 'y' ? format::hex(p, value) : format::dec(p, value);
   p = chars::put_text(p, " \n");
   text::put(w, std::string_view(rec, std::size_t(p - rec)));
 }
@@ -43,6 +46,7 @@ bool Output::create(const char* name) { return text::open(writer_, name); }
 bool Output::open(const char* name) {
   last_end_.valid = false;
   attributes_written_ = false;
+  layer_ = line_colour_ = line_type_ = WrittenAttribute{};
   return text::open_over(writer_, name);
 }
 
@@ -50,11 +54,26 @@ bool Output::close(bool sync) { return text::close(writer_, sync); }
 
 void Output::put(std::string_view text) { text::put(writer_, text); }
 
+void Output::write_attribute(WrittenAttribute& attribute, int value, char kind) {
+  put_attribute(writer_, kind, value);
+  attribute = WrittenAttribute{true, value};
+}
+
 void Output::write_attributes(const Attributes& current) {
   attributes_written_ = true;
-  put_attribute(writer_, "ly", format::hex, current.layer);
-  put_attribute(writer_, "lc", format::dec, current.line_colour);
-  put_attribute(writer_, "lt", format::dec, current.line_type);
+  write_attribute(layer_, current.layer, 'y');
+  write_attribute(line_colour_, current.line_colour, 'c');
+  write_attribute(line_type_, current.line_type, 't');
+}
+
+void Output::attributes_before_record(const AttributesInEffect& at) {
+  auto bring = [&](WrittenAttribute& attribute, bool set, int value, char kind) {
+    if (set && !(attribute.written && attribute.value == value))
+      write_attribute(attribute, value, kind);
+  };
+  bring(layer_, at.layer_set, at.values.layer, 'y');
+  bring(line_colour_, at.line_colour_set, at.values.line_colour, 'c');
+  bring(line_type_, at.line_type_set, at.values.line_type, 't');
 }
 
 void Output::start_line() {
@@ -86,6 +105,12 @@ void Output::polyline_start() {
 }
 
 void Output::polyline_end() { text::put(writer_, "#\n"); }
+
+void Output::record(std::string_view text) {
+  start_line();
+  text::put(writer_, text);
+  start_line();
+}
 
 void Output::closing_record() { text::put(writer_, "#\n"); }
 

@@ -50,6 +50,17 @@ class Output : public SegmentSink {
   void attributes_ahead_of_chain(const Attributes& current) {
     if (!attributes_written_) write_attributes(current);
   }
+  // Joined by route, just before a record that is not part of the chain:
+  // the layer, line-colour and line-type records, in this order, that
+  // bring the attributes in effect at it in the selection from those that
+  // the records written so far leave in effect, only those that differ.
+  // An attribute that is still the host's own at the record gets none:
+  // before any record of its kind has been written, the host reads the
+  // record with its own as it did the selection; after one, that can only
+  // be the record ahead of the chain, whose first segment stood where the
+  // attribute was the host's own as well, and the record stays with the
+  // chain.
+  void attributes_before_record(const AttributesInEffect& at_record);
 
   // A segment record. It starts a line of its own, even after a last line
   // of the exchange file that had no line end: glued to that line, the
@@ -61,6 +72,8 @@ class Output : public SegmentSink {
   // The "#" that closes a polyline block between chains; the last chain's
   // block is closed by the closing record.
   void polyline_end() override;
+  // An arc record in the chain, as read.
+  void record(std::string_view text) override;
   // The record that closes the chain's part of the result.
   void closing_record();
   // The four lines that set the layer group, layer, line type and line
@@ -87,7 +100,15 @@ class Output : public SegmentSink {
     unsigned long blocks = 0;  // the writer's blocks when it was written
   };
 
+  // An attribute as the records written so far leave it for the host.
+  struct WrittenAttribute {
+    bool written = false;
+    int value = 0;
+  };
+  void write_attribute(WrittenAttribute& attribute, int value, char kind);
+
   text::Writer writer_;
   PointText last_end_;
-  bool attributes_written_ = false;
+  bool attributes_written_ = false;  // ahead of the chain
+  WrittenAttribute layer_, line_colour_, line_type_;
 };

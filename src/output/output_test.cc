@@ -76,6 +76,51 @@ TEST(Output, AttributesAheadOfTheChainOnce) {
   EXPECT_EQ(got, "lya \r\nlc3 \r\nlt2 \r\nci copied between\r\n");
 }
 
+// Before a record that is not chained, only the attributes that differ
+// from those last written: none where they agree, where one is still the
+// host's own, or where another record already brought them; the chain's
+// records ahead count as written; the layer in hexadecimal, every record
+// in the writers' format.
+TEST(Output, AttributesBeforeARecordOnlyWhereTheyDiffer) {
+  auto in_effect = [](int layer, int colour, int type, bool set = true) {
+    AttributesInEffect a;
+    a.values = Attributes{0, layer, type, colour};
+    a.layer_set = a.line_colour_set = a.line_type_set = set;
+    return a;
+  };
+  AttributesInEffect layer_only;
+  layer_only.values.layer = 0x2b;
+  layer_only.layer_set = true;
+  Output out;
+  const std::string got = written_by(out, [&] {
+    out.attributes_before_record(AttributesInEffect{});  // the host's own: nothing
+    out.put("tx own\n");
+    out.attributes_before_record(layer_only);
+    out.put("tx layer only\n");
+    out.attributes_before_record(in_effect(0x2b, 5, 1));
+    out.put("tx colour and type\n");
+    out.attributes_before_record(in_effect(0x2b, 5, 1));
+    out.put("tx same\n");
+    out.attributes_ahead_of_chain({9, 2, 3, 4});
+    out.put(" 0 0 1 0\n");
+    out.attributes_before_record(in_effect(2, 4, 3));
+    out.put("tx as the chain\n");
+    out.attributes_before_record(in_effect(2, -1, 3));
+    out.put("tx colour\n");
+    out.attributes_before_record(in_effect(255, 7, 6, false));
+    out.put("tx own after the chain\n");
+  });
+  EXPECT_EQ(got,
+            "tx own\r\n"
+            "ly2b \r\ntx layer only\r\n"
+            "lc5 \r\nlt1 \r\ntx colour and type\r\n"
+            "tx same\r\n"
+            "ly2 \r\nlc4 \r\nlt3 \r\n 0 0 1 0\r\n"
+            "tx as the chain\r\n"
+            "lc-1 \r\ntx colour\r\n"
+            "tx own after the chain\r\n");
+}
+
 // A last line without a line end: a segment record or the marker line
 // after it starts a line of its own, the closing record and the trailer
 // follow the text as it stands.

@@ -23,6 +23,22 @@ constexpr TwoByteCode kTwoByteCodes[] = {
     {'l', 'y', Code::ly}, {'l', 't', Code::lt}, {'l', 'c', Code::lc},
 };
 
+// The attribute records: the field each sets, whether its number is
+// hexadecimal, and what tells that a record has set it (none for the
+// layer group, which is copied where it stands).
+struct AttributeKind {
+  Code code;
+  int Attributes::*field;
+  bool hexadecimal;
+  bool AttributesInEffect::*set;
+};
+constexpr AttributeKind kAttributeKinds[] = {
+    {Code::lg, &Attributes::layer_group, true, nullptr},
+    {Code::ly, &Attributes::layer, true, &AttributesInEffect::layer_set},
+    {Code::lt, &Attributes::line_type, false, &AttributesInEffect::line_type_set},
+    {Code::lc, &Attributes::line_colour, false, &AttributesInEffect::line_colour_set},
+};
+
 // Whether the n bytes at a and at b are equal, compared eight at a time.
 // The first word that differs ends it, so that where a's text ends sooner
 // (its NUL, which b has not) it is read up to 7 bytes past its end, which
@@ -64,7 +80,8 @@ RecordReader::RecordReader(text::Reader& file, Chain& chain, Output& out, const 
       chain_(chain),
       out_(out),
       trace_(options.traces()),
-      holds_back_(options.joining() != Joining::file_order) {}
+      reads_twice_(options.joining() != Joining::file_order),
+      takes_arcs_(chain.takes_arcs()) {}
 
 bool RecordReader::open(const char* name) { return text::open(file_, name); }
 
@@ -118,30 +135,51 @@ bool RecordReader::read_all() {
       reader.records_ = record + 1;
       return reader.dispatch(piece);
     }
-    void continued(std::string_view piece) const { reader.write(Fate::copied, piece); }
+    void continued(std::string_view piece) const {
+      if (!reader.reads_twice_) reader.write(Fate::copied, piece);
+    }
   };
   return read_records(Pass{*this});
 }
 
-bool RecordReader::write_held_back() {
+bool RecordReader::write_all() {
   struct Again {
     RecordReader& reader;
     Fate operator()(long record, std::string_view piece) const {
-      if (record <= reader.chain_record_) return Fate::dropped;
-      const Fate fate = fate_of(code_of(piece.data()));
-      reader.write(fate, piece);
-      return fate;
+      return reader.write_again(record, piece);
     }
     void continued(std::string_view piece) const { reader.out_.put(piece); }
   };
-  holding_ = false;
+  current_ = AttributesInEffect{};
+  chain_.take_pieces();
   const bool read = read_records(Again{*this});
-  holding_ = true;
+  if (read && chain_record_ < 0) chain_.finish();
   return read;
 }
 
+// A record read again, joined by route: the chain at the place of its
+// first segment; every other record the pass writes behind the attribute
+// records that bring back those in effect at it.
+RecordReader::Fate RecordReader::write_again(long record, std::string_view piece) {
+  const char* const rec = piece.data();
+  const Code code = code_of(rec);
+  read_attribute(code, rec, nullptr);
+  if (record == chain_record_) {
+    out_.attributes_ahead_of_chain(current_.values);
+    chain_.finish();
+    return Fate::dropped;
+  }
+  // An arc that is a piece of the chain is written in it.
+  if (code == Code::ci && chain_.writes_record(record)) return Fate::dropped;
+  const Fate fate = fate_of(code);
+  if (fate != Fate::dropped) {
+    out_.attributes_before_record(current_);
+    write(fate, piece);
+  }
+  return fate;
+}
+
 void RecordReader::write(Fate fate, std::string_view record) {
-  if (holding_) return;
   if (fate == Fate::copied) out_.put(record);
   if (fate == Fate::written_as_hd) out_.put("hd\n");
 }
@@ -157,18 +195,13 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
       break;
     case Code::ci:
       if (trace_) console::out(texts::kTraceCiRecord);
+      if (takes_arcs_) read_arc(record);
       break;
     case Code::lg:
-      read_attribute(current_.layer_group, initial_.layer_group, true, rec + 2);
-      break;
     case Code::ly:
-      read_attribute(current_.layer, initial_.layer, true, rec + 2);
-      break;
     case Code::lt:
-      read_attribute(current_.line_type, initial_.line_type, false, rec + 2);
-      break;
     case Code::lc:
-      read_attribute(current_.line_colour, initial_.line_colour, false, rec + 2);
+      read_attribute(code, rec, &initial_);
       break;
     case Code::hq:
     case Code::hs:
@@ -179,7 +212,7 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
       break;
   }
   const Fate fate = fate_of(code);
-  write(fate, record);
+  if (!reads_twice_) write(fate, record);
   return fate;
 }
 
@@ -237,15 +270,33 @@ void RecordReader::read_segment(const char* text) {
   // The attributes are written ahead of the chain's first segment, which
   // the chain holds: it writes nothing while it takes its first.
   if (!chain_.add(last_read_, in_polyline_block_ ? blocks_ - 1 : kNoPolylineBlock)) return;
-  out_.attributes_ahead_of_chain(current_);
-  if (chain_record_ < 0) {
-    chain_record_ = records_ - 1;
-    holding_ = holds_back_;
-  }
+  if (chain_record_ < 0) chain_record_ = records_ - 1;
+  if (!reads_twice_) out_.attributes_ahead_of_chain(current_.values);
 }
 
-void RecordReader::read_attribute(int& current, int& initial, bool hexadecimal, const char* text) {
-  int v;
-  if (hexadecimal ? scan::hex(text, &v) : scan::dec(text, &v)) current = v;
-  if (initial == kNotCaptured) initial = current;
+// An arc record with two ends goes to the chain, which decides, once the
+// selection is read, whether it is a piece of the chain. A piece that a
+// longer line continues is none: its numbers are not all there.
+void RecordReader::read_arc(std::string_view record) {
+  if (record.back() != '\n' && record.size() == text::kPieceMax) return;
+  double v[7];
+  const int n = scan::reals_filling(record.substr(2), v, 7);
+  if (n < 5) return;  // a circle, or no numbers to read
+  Arc arc{{v[0], v[1]}, v[2], v[3], v[4]};
+  if (n > 5) arc.flatness = v[5];
+  if (n > 6) arc.axis_angle = v[6];
+  ArcEnds ends;
+  if (!arc_ends(arc, &ends)) return;
+  chain_.add_arc(records_ - 1, ends, record, in_polyline_block_ ? blocks_ - 1 : kNoPolylineBlock);
+}
+
+void RecordReader::read_attribute(Code code, const char* rec, Attributes* initial) {
+  for (const AttributeKind& kind : kAttributeKinds) {
+    if (kind.code != code) continue;
+    int& current = current_.values.*kind.field;
+    int v;
+    if (kind.hexadecimal ? scan::hex(rec + 2, &v) : scan::dec(rec + 2, &v)) current = v;
+    if (kind.set) current_.*kind.set = true;
+    if (initial && initial->*kind.field == kNotCaptured) initial->*kind.field = current;
+  }
 }

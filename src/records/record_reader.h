@@ -15,6 +15,18 @@
 //
 // Every attribute record ends a polyline block. The pieces that continue a
 // line longer than one piece share the fate of its first piece.
+//
+// In the order of the file the result is written in the one pass, the
+// chain's records as the chain takes its segments. Joined by route (or
+// touching only) the chain is written once every segment is known, so the
+// file is read twice: the first pass reads and dispatches every record and
+// writes nothing; the second writes every record in its order, the chain
+// at the place of its first segment, behind the layer, colour and type
+// records ahead of it, and before each other record that it writes the
+// "ly", "lc" and "lt" records that bring back the attributes in effect at
+// that record in the selection, where they differ from those last written
+// (Output::attributes_before_record). So only the chain takes the
+// attributes of its first segment; everything else keeps its own.
 #pragma once
 
 #include "base/attributes.h"
@@ -42,18 +54,17 @@ class RecordReader {
 
   bool open(const char* name);
   // The pass: reads and dispatches every record to the end of the file;
-  // false when a read failed. Joined by route (or touching only), the
-  // chain is written once every segment is known, at the place of its
-  // first segment: the records after that are held back then, for
-  // write_held_back.
+  // false when a read failed. In the order of the file it writes the
+  // result, all but what the chain writes at its finish; joined by route
+  // it writes nothing, and write_all follows.
   bool read_all();
-  // Joined by route, once the chain is written: reads the file, open
-  // again, from its start, and writes the records that stand after the
-  // chain's first segment, as the pass writes records; false when a read
-  // failed.
-  bool write_held_back();
-  // Whether the pass held records back.
-  bool holds_back() const { return holding_; }
+  // Joined by route, after read_all: reads the file, open again, from its
+  // start, and writes every record as the pass decided, the chain (its
+  // finish) at the place of its first segment; false when a read failed.
+  // With no chain, the chain is finished after the last record.
+  bool write_all();
+  // Whether the result is written by write_all.
+  bool reads_twice() const { return reads_twice_; }
   void close();
 
   // What a record's code makes of it.
@@ -75,26 +86,31 @@ class RecordReader {
   template <typename Dispatch>
   bool read_records(const Dispatch& dispatch);
   Fate dispatch(std::string_view record);
+  Fate write_again(long record, std::string_view piece);
   void write(Fate fate, std::string_view record);
   void update_polyline_block(Code code);
   void read_segment(const char* text);
-  static void read_attribute(int& current, int& initial, bool hexadecimal, const char* text);
+  void read_arc(std::string_view record);
+  // An attribute record ("lg", "ly", "lt", "lc"; any other is left
+  // alone): sets the attribute in effect, and, given `initial`, captures
+  // the initial one where it is still open.
+  void read_attribute(Code code, const char* rec, Attributes* initial);
 
   text::Reader& file_;
   Chain& chain_;
   Output& out_;
   const bool trace_;
-  const bool holds_back_;  // joined by route
+  const bool reads_twice_;  // joined by route
+  const bool takes_arcs_;   // the chain takes arc records
 
   // Records read, and the number of the record that gave the chain its
-  // first segment; joined by route, the records after it are held back.
+  // first segment, where the chain is written.
   long records_ = 0;
   long chain_record_ = -1;
-  bool holding_ = false;
   // Polyline blocks opened so far; the one open is number blocks_ - 1.
   int blocks_ = 0;
 
-  Attributes current_{0, 0, 1, 1};
+  AttributesInEffect current_;
   Attributes initial_{kNotCaptured, kNotCaptured, kNotCaptured, kNotCaptured};
   bool in_polyline_block_ = false;
   // The segment record just read: a number that cannot be read keeps the

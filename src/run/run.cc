@@ -135,9 +135,9 @@ int write_back(Output& out, const Options& options, const char* exchange) {
 }
 
 // The records of the exchange file read and dispatched, the segments
-// joined by `chain` and written with it. Joined by route, the records
-// after the chain's first segment follow the chain: the file is read a
-// second time for them. Gives the exit status of a failure that has been
+// joined by `chain` and written with it. Joined by route, the chain is
+// known only once every segment has been read: the file is read a second
+// time to write the result. Gives the exit status of a failure that has been
 // reported (the work file is closed then), or kExitOk.
 int join(Chain& chain, text::Reader& file, Output& out, const Options& options,
          const char* exchange, Attributes* initial) {
@@ -149,13 +149,12 @@ int join(Chain& chain, text::Reader& file, Output& out, const Options& options,
   }
   bool read = reader.read_all();
   reader.close();
-  if (read) {
+  if (read && !reader.reads_twice()) {
     chain.finish();
+  } else if (read) {
     // A second reading that cannot even open the file fails as a read.
-    if (reader.holds_back()) {
-      read = reader.open(exchange) && reader.write_held_back();
-      reader.close();
-    }
+    read = reader.open(exchange) && reader.write_all();
+    reader.close();
   }
   if (!read) {
     cannot_read(kExchangeFile);

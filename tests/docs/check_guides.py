@@ -146,7 +146,9 @@ def near_ends_apart_without_tolerance(p: Program, _source: str) -> list[str]:
 
 
 def route_meets_written_alike(p: Program, _source: str) -> list[str]:
-    selection = crlf([" 0 0 10 0", " 10.0000000000001 0 10 10"])
+    # In a polyline block, where the chain turns no segment to reach its
+    # nearer end: ends that do not meet take a bridge to the far one.
+    selection = crlf(["pl", " 0 0 10 0", " 10 10 10.0000000000001 0", "#"])
     return (expect(len(segments(p.result(selection))) == 3,
                    "ends that differ past the 12th decimal meet without /r")
             + expect(len(segments(p.result(selection, ["/r"]))) == 2,
@@ -193,7 +195,8 @@ def everything_on_first_layer(p: Program, _source: str) -> list[str]:
     selection = crlf(["ly2", "lc3", " 0 0 10 0", "ly5", "lc7", "ci 1 1 1", 'tx 1 1 "a"',
                       " 10 0 10 10"])
     problems = []
-    for args in ([], ["/r"]):
+    # Without options only: joined by route the other elements keep their own.
+    for args in ([],):
         head = before_closing(p.result(selection, args))
         attributes = [r for r in head if r[:2] in (b"ly", b"lc")]
         problems += expect(attributes == [b"ly2 ", b"lc3 "] and b"ci 1 1 1" in head

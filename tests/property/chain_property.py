@@ -12,10 +12,12 @@ checked:
    the record before it and ends at an end of the record after it, and
    bridging segments never stand first, last, or next to each other.
 3. The chain is connected: each record starts where the record before it
-   ends, and no record has zero length.
+   ends, and no record has zero length; no bridging segment has its two
+   ends written alike (the host would read it as one of no length).
 4. In marker mode 1 one "pl" line stands right before the first segment
    record; otherwise there is none. Without segments there is no chain.
-5. With /k the last record ends where the first starts.
+5. With /k the last record ends where the first starts, unless the chain
+   is one segment, which stays open.
 
 Selections are seeded: selection k of a run with --seed S uses the seed
 S + k, and a failure prints the seed that reproduces it alone
@@ -114,15 +116,26 @@ def check(recs, args, result_bytes):
     written = [r.texts for r in out]
 
     def aligned(records_written):
-        return alignment.align([alignment.key(w) for w in want], records_written,
+        # Keys as the host reads them: where no bridge is written, a segment
+        # starts at the chain's end as written, which may be "0.000000000000"
+        # for its "-0.000000000000".
+        read = [alignment.as_read(w) for w in records_written]
+        return alignment.align([alignment.as_read(alignment.key(w)) for w in want], read,
                                leave_out_before_start=False,
-                               may_bridge=lambda k: alignment.connects(records_written, k))
+                               may_bridge=lambda k: alignment.connects(read, k))
 
     # With /k a last bridging segment may close the chain.
-    if aligned(written) is None and not (options.closes_chains(args) and len(written) > 1
-                                         and aligned(written[:-1]) is not None):
+    bridges = aligned(written)
+    if bridges is None and options.closes_chains(args) and len(written) > 2:
+        bridges = aligned(written[:-1])
+        if bridges is not None:
+            bridges.add(len(written) - 1)
+    if bridges is None:
         problems.append("the segment records are not the input segments in "
                         "order with bridging segments between them")
+    for k in sorted(bridges or ()):
+        if alignment.ends_written_alike(written[k]):
+            problems.append("bridging segment %d has its ends written alike" % (k + 1))
 
     for k in range(1, len(out)):
         if not same_point(out[k], START, out[k - 1], END):
@@ -133,7 +146,7 @@ def check(recs, args, result_bytes):
         x1, y1, x2, y2 = r.segment
         if x1 == x2 and y1 == y2:
             problems.append("record %d has zero length" % (k + 1))
-    if options.closes_chains(args) and out and not same_point(out[0], START, out[-1], END):
+    if options.closes_chains(args) and len(out) > 1 and not same_point(out[0], START, out[-1], END):
         problems.append("with /k the chain does not end where it began")
 
     mode1 = options.writes_marker_line(args)

@@ -47,7 +47,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import generate, options, records, route, scratch
+from tests.support import alignment, generate, options, records, route, scratch
 from tests.support.names import EXCHANGE
 
 MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j"], ["/j", "/m1"], ["/j", "/k"],
@@ -146,6 +146,30 @@ def ends_within_tolerance(data, out, d):
                for r in out if all(math.isfinite(v) for v in r.segment))
 
 
+def lone_chains(runs):
+    """The chains of one record: touching only and closed, each is a lone
+    segment, which stays open (its closing bridge would be the segment)."""
+    return sum(1 for run in runs if len(run) == 1)
+
+
+def bridges_of_no_length(kept, out):
+    """The records that are no kept segment (bridging segments) and whose
+    two ends are written alike, as the host reads them, ends that are not
+    finite included: each would come back as a segment of no length."""
+    left = {}
+    for segment, _, _, _ in kept:
+        k = frozenset(kept_keys(segment))
+        left[k] = left.get(k, 0) + 1
+    problems = []
+    for i, r in enumerate(out):
+        k = frozenset(keys(r.texts))
+        if left.get(k, 0) > 0:
+            left[k] -= 1
+        elif alignment.ends_written_alike(r.texts):
+            problems.append("bridging segment %d has its ends written alike" % (i + 1))
+    return problems
+
+
 def check_file_order(data, args, result):
     """In the order of the file with a tolerance: connected as numbers, no
     record of zero length as numbers, no end moved by more than the
@@ -162,7 +186,8 @@ def check_file_order(data, args, result):
             problems.append("record %d does not start where record %d ends" % (k + 1, k))
     if any(r.segment[:2] == r.segment[2:] for r in out):
         problems.append("a record of zero length")
-    if options.closes_chains(args) and out and not same(out[0].segment[:2], out[-1].segment[2:]):
+    if (options.closes_chains(args) and len(out) > 1
+            and not same(out[0].segment[:2], out[-1].segment[2:])):
         problems.append("with /k the chain does not end where it began")
     if not ends_within_tolerance(data, out, options.tolerance(args)):
         problems.append("an end written further than the tolerance from every end read")
@@ -208,18 +233,19 @@ def check(data, args, result):
             runs.append([k])
     finite = all(all(math.isfinite(v) for v in r.segment) for r in out)
     if only_touching:
-        want_bridges = trails - closed_trails if closed else 0
+        want_bridges = trails - closed_trails - lone_chains(runs) if closed else 0
         # Where an end is not finite, two chains may stand at points
         # written alike; their number is then not told by the records.
         if finite and kept and len(runs) != trails:
             problems.append("%d chains for %d trails" % (len(runs), trails))
-        if finite and closed and any(written[run[0]][0] != written[run[-1]][1] for run in runs):
+        if finite and closed and any(written[run[0]][0] != written[run[-1]][1]
+                                     for run in runs if len(run) > 1):
             problems.append("with /k a chain does not end where it began")
     else:
         want_bridges = route.bridges_needed(kept, closed)
         if len(runs) > 1:
             problems.append("the chain breaks at record %d" % (runs[1][0] + 1))
-        if closed and written and written[0][0] != written[-1][1]:
+        if closed and len(written) > 1 and written[0][0] != written[-1][1]:
             problems.append("with /k the chain does not end where it began")
     # Ends that are not finite meet nothing, but no bridge of zero length
     # is written between two that are equal as numbers.
@@ -227,6 +253,7 @@ def check(data, args, result):
         problems.append("%d bridging segments, want %d" % (bridges, want_bridges))
     if any(a == b for (a, b), r in zip(written, out) if all(math.isfinite(v) for v in r.segment)):
         problems.append("a record of zero length as written")
+    problems += bridges_of_no_length(kept, out)
 
     # Marker lines: before each chain (touching only) or the one chain.
     markers = [k for k, l in enumerate(body) if l == "pl"]

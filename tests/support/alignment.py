@@ -30,6 +30,18 @@ def key(values):
     return tuple("nan" if math.isnan(v) else "%.12f" % v for v in values)
 
 
+def as_read(k):
+    """A key as the host reads the record back: a coordinate written
+    "-0.000000000000" is zero."""
+    return tuple("0.000000000000" if c == "-0.000000000000" else c for c in k)
+
+
+def ends_written_alike(k):
+    """Whether the two ends of a record (its key, or its texts as written)
+    would come back to the host as one point: a segment of no length."""
+    return as_read(k[:2]) == as_read(k[2:])
+
+
 def reversed_key(k):
     return k[2:] + k[:2]
 
@@ -105,8 +117,7 @@ def find_bridges_in_any_order(chained, written):
     equal records, one a bridge, the first is taken for the segment."""
 
     def undirected(segment):
-        # A coordinate written as "-0.000000000000" is read back as zero.
-        k = tuple("0.000000000000" if c == "-0.000000000000" else c for c in key(segment))
+        k = as_read(key(segment))
         return min(k, reversed_key(k))
 
     left = Counter(undirected(s) for s in chained)

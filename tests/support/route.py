@@ -145,12 +145,15 @@ def trails_needed(kept):
 
 
 def bridges_needed(kept, round_trip):
-    """The bridging segments of a route of the segments."""
+    """The bridging segments of a route of the segments. A round trip of
+    one segment stays open: its closing bridge would be the segment."""
     trails, closed = trails_needed(kept)
     if not kept:
         return 0
     if not round_trip:
         return trails - 1
+    if len(kept) == 1:
+        return 0
     return 0 if trails == 1 and closed == 1 else trails
 
 
