@@ -297,7 +297,7 @@ def main(argv=None):
 
     # A refused or failed run leaves no chain to count.
     chained = result if outcome.status == 0 else None
-    summary = records.summarize(selection, chained)
+    summary = records.summarize(selection, chained, arcs.near)
     print(format_summary(args.selection, summary, outcome.status, name, result,
                          result == selection, files,
                          arc_counts(selection, chained, args.options)))

@@ -928,7 +928,7 @@ def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, r
         role = "file" if selection is None else "result"
     bridges = set()
     if selection is not None:
-        found = records.bridges_of(selection, data)
+        found = records.bridges_of(selection, data, arcs.near)
         if found is None:
             title += " (not a chain of the selection: bridges not told apart)"
         else:

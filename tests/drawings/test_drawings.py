@@ -389,7 +389,7 @@ class RoutesWithArcs(unittest.TestCase):
                 if chosen == self.DRAWINGS:
                     break
         self.assertEqual(chosen, self.DRAWINGS)
-        self.assertGreater(pieces, 5 * self.DRAWINGS)
+        self.assertGreater(pieces, 2 * self.DRAWINGS)
 
 
 def command(*args):

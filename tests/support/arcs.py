@@ -103,6 +103,13 @@ def reach(p, tolerance=0.0):
     return max(RELATIVE * max(1.0, abs(p[0]), abs(p[1])), tolerance)
 
 
+def near(p, q):
+    """Whether two points meet as an arc's end and an end that meets it
+    (either of them the arc's end): for telling a chain's records from the
+    segments they were read as, where an end was written at an arc's end."""
+    return meets(p, q) or meets(q, p)
+
+
 def meets(p, q, tolerance=0.0):
     """Whether the end q meets the arc end p (a little slack for the
     arc end computed here and by segchain, a few units in the last place

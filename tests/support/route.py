@@ -359,8 +359,9 @@ def arc_chain_problems(data, args, result):
     arcs (bytes), run with the options `args` (/r or /j, with /k, /m1,
     /f), checked against arc_graph:
 
-    - every kept segment written once, as read or turned (with /f an end
-      may stand at the arc end it meets), every arc piece's record once,
+    - every kept segment written once, as read or turned (an end that
+      meets an arc's end may stand at it instead, and with /f at any point
+      within the distance), every arc piece's record once,
       byte for byte; the other records (stray arcs among them) in their
       order, none in the chain;
     - the chain connected through its arcs, each arc walked from the end
@@ -416,10 +417,21 @@ def arc_chain_problems(data, args, result):
         problems.append("the records that are not pieces are not all there in their order")
 
     # Segments: each kept one matched once, by its ends as written; the
-    # rest are bridges.
-    def near(p, q):
-        return _same_written(p, q) or arc_records.meets(p, q) or \
-            (d > 0 and math.hypot(p[0] - q[0], p[1] - q[1]) <= d * (1 + 1e-9))
+    # rest are bridges. An end that meets an arc's end may be written at it
+    # (as computed, to the last few bits, at 12 decimals); with /f it may
+    # stand at any point within the distance.
+    arc_ends = [e for a in graph.pieces() for e in a.ends]
+
+    def at(e, p):
+        return math.hypot(e[0] - p[0], e[1] - p[1]) <= \
+            2e-12 + 1e-14 * max(1.0, abs(e[0]), abs(e[1]))
+
+    def near(a, p):
+        if _same_written(a, p):
+            return True
+        if d > 0 and math.hypot(a[0] - p[0], a[1] - p[1]) <= d * (1 + 1e-9):
+            return True
+        return any(arc_records.meets(e, a, d) and at(e, p) for e in arc_ends)
 
     def undirected(p, q):
         a, b = point(p[0], p[1], "p"), point(q[0], q[1], "q")
@@ -427,7 +439,7 @@ def arc_chain_problems(data, args, result):
 
     segments = [(_written_point(line.split()[:2]), _written_point(line.split()[2:4]))
                 for kind, line, _ in items if kind == "segment"]
-    # As written first; what is left (ends moved onto arcs' ends) by distance.
+    # As written first; what is left (ends written at arcs' ends) by near.
     by_key = defaultdict(list)
     for s in graph.kept:
         by_key[undirected(s[0][:2], s[0][2:])].append(s[0])

@@ -19,7 +19,7 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import commands, generate, options, records, route, scratch
+from tests.support import arcs, commands, generate, options, records, route, scratch
 from tests.support.alignment import find_bridges
 from tests.support.names import EXCHANGE, WORK
 from tools import host
@@ -220,7 +220,7 @@ class ArcsOfRoutes(unittest.TestCase):
                         self.assertEqual(in_chain, 0)
                         continue
                     self.assertEqual(in_chain, len(graph.pieces()))
-                    bridges = records.bridges_of(selection, result)
+                    bridges = records.bridges_of(selection, result, arcs.near)
                     self.assertIsNotNone(bridges)
                     if words != ["/j"]:
                         self.assertEqual(len(bridges),
