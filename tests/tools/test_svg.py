@@ -619,13 +619,19 @@ class Room(unittest.TestCase):
         magenta, black = svg.line_colour(5), svg.line_colour(2)
         self.assertNotEqual(magenta, black)
         before = [e.get("stroke") for e in drawn_records(self.selection)]
-        # Walls and the zero-length record on layer 2, colour 2; the
-        # rectangle and the shelf on layer 3, colour 5.
-        self.assertEqual(before, [black] * 7 + [magenta] * 5)
+        # Walls, the door leaf and the zero-length record on layer 2,
+        # colour 2; the rectangle and the shelf on layer 3, colour 5.
+        self.assertEqual(before, [black] * 8 + [magenta] * 5)
         after = drawn_records(self.result)
-        self.assertEqual([e.get("stroke") for e in after], [black] * 15)
+        self.assertEqual([e.get("stroke") for e in after], [black] * 17)
+        # In the order of the file the door's swing and the rounded corner
+        # are records like any other: bridging segments 3 and 6 run along
+        # their chords.
         self.assertEqual([i for i, e in enumerate(after) if e.get("class") == "bridge"],
-                         [1, 5, 8, 13])
+                         [2, 5, 7, 10, 15])
+        for root in (self.selection, self.result):
+            self.assertEqual([(classes(e), e.get("stroke")) for e in arc_paths(root)],
+                             [(["arc"], black)] * 2)
 
     def test_circles_texts_and_zero_length_records_drawn_apart(self):
         # The circle "ci 900 900 300" and the text at 1800 1350, each in
@@ -685,26 +691,27 @@ class Room(unittest.TestCase):
 
     def test_panel_names_layers_and_colours(self):
         before = " | ".join(texts(self.selection))
-        self.assertIn("layer 2, colour 2, type 1 | 7", before)
+        self.assertIn("layer 2, colour 2, type 1 | 8", before)
         self.assertIn("layer 3, colour 5, type 1 | 5", before)
         self.assertIn("of zero length, dropped | 1", before)
         self.assertIn("circles (ci) | 1", before)
+        self.assertIn("arcs (ci) | 2", before)
         after = " ".join(texts(self.result))
-        self.assertIn("layer 2, colour 2, type 1 15", after)
-        self.assertIn("of them bridging segments 4", after)
+        self.assertIn("layer 2, colour 2, type 1 17", after)
+        self.assertIn("of them bridging segments 5", after)
         self.assertIn("5 of them came from layer 3, colour 5, type 1", after)
         self.assertNotIn("layer 3, colour 5, type 1 5", after)
 
     def test_other_records_listed_by_kind_and_count(self):
         self.assertEqual(" ".join(texts(self.selection, "others")),
-                         "Other records: 13 "
-                         "copied unchanged (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "Other records: 15 "
+                         "copied unchanged (7) lg 1 \u00b7 ci 3 \u00b7 tx 1 \u00b7 z 1 \u00b7 bz 1 "
                          "rewritten as hd (1) hq 1 "
                          "absorbed (5) ly 2 \u00b7 lc 2 \u00b7 lt 1 "
                          "dropped (2) pl 1 \u00b7 # 1")
         self.assertEqual(" ".join(texts(self.result, "others")),
                          "Other records "
-                         "passed through (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "passed through (7) lg 1 \u00b7 ci 3 \u00b7 tx 1 \u00b7 z 1 \u00b7 bz 1 "
                          "rewritten (1) hq 1, now hd "
                          "written ahead of the chain ly2 lc2 lt1 "
                          "written at the end # lg0 ly2 lt1 lc2 "
@@ -725,7 +732,7 @@ class Room(unittest.TestCase):
         bridges = [e for e in after if e.get("class") == "bridge"]
         badges = [(float(b.get("cx")), float(b.get("cy")))
                   for b in self.result.findall(".//s:circle[@class='badge']", NS)]
-        self.assertEqual(texts(self.result, "badge"), ["2", "6", "9", "14"])
+        self.assertEqual(texts(self.result, "badge"), ["3", "6", "8", "11", "16"])
         for bridge, badge in zip(bridges, badges):
             self.assertLess(distance(badge, middle_of(bridge)), 0.5)
         # Every badge stands clear of every other, and of the middle of
@@ -734,14 +741,14 @@ class Room(unittest.TestCase):
             for j, other in enumerate(bridges):
                 if i != j:
                     self.assertGreater(distance(a, middle_of(other)), 2 * svg.BADGE_R)
-        # 14 goes back along the end of 9: it is drawn beside it, a lane
-        # off the line of 9, straight and parallel to its own true line.
-        nine, fourteen = bridges[2], bridges[3]
-        self.assertTrue(nine.tag.endswith("}line"))
-        points = points_of(fourteen)
+        # 16 goes back along the end of 11: it is drawn beside it, a lane
+        # off the line of 11, straight and parallel to its own true line.
+        eleven, sixteen = bridges[3], bridges[4]
+        self.assertTrue(eleven.tag.endswith("}line"))
+        points = points_of(sixteen)
         self.assertEqual(len(points), 4)
-        (ax, ay), (bx, by) = ends_of(nine)
-        self.assertGreater(off_line(middle_of(fourteen), (ax, ay), (bx, by)), svg.LANE - 1)
+        (ax, ay), (bx, by) = ends_of(eleven)
+        self.assertGreater(off_line(middle_of(sixteen), (ax, ay), (bx, by)), svg.LANE - 1)
         for p in points[1:3]:
             self.assertAlmostEqual(off_line(p, points[0], points[-1]), svg.LANE, places=1)
 
