@@ -211,13 +211,17 @@ int PointGroups::find_near(Point p, bool arc_end) const {
   return first;
 }
 
+// An end that meets a group as every end meets one (written alike, or
+// within the tolerance) joins it; only an end that meets none looks as far
+// as an arc end reaches. A group that the end meets so was itself made by
+// an end that looked that far, so the group this finds is the first in the
+// file that the end meets, to within how far ends written alike (or within
+// the tolerance) lie apart; and most ends of a drawing meet an earlier one
+// so, which spares them the second lookup.
 int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
-  int g = find(p, k);
-  if (near_built_ && (arc_end || arc_groups_ > 0)) {
-    const int h = find_near(p, arc_end);
-    if (h != kNone && (g == kNone || h < g)) g = h;
-  }
-  return g;
+  const int g = find(p, k);
+  if (g != kNone || !near_built_ || !(arc_end || arc_groups_ > 0)) return g;
+  return find_near(p, arc_end);
 }
 
 int PointGroups::add(Point p, Key k, bool arc_end) {

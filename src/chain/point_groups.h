@@ -15,7 +15,8 @@
 // polyline block or another arc) within 1e-9 * max(1, |x|, |y|) of it, x
 // and y its own coordinates, besides the ways every end meets. A group
 // made by an arc end is so met by later ends; the reach of two arc ends is
-// the larger of theirs. Those ends are found in a grid of their own, of
+// the larger of theirs. An end that meets a group as ends always meet
+// joins the first such; only one that meets none is looked up by reach. Those ends are found in a grid of their own, of
 // cells sized by the magnitude of the coordinates, which holds every group
 // once the first arc end has come (a selection without arcs never builds
 // it). Where a group holds an arc end, the route writes it at the first
@@ -83,8 +84,8 @@ class PointGroups {
   static bool finite(Point p);
   Key key_of(Point p) const;
   int find(Point p, Key k) const;
-  // find, and the groups an arc end meets or that an arc end made and
-  // meets `p`: the first of them.
+  // find, or where that finds none, the first group that `p` meets by an
+  // arc end's reach.
   int find_with_arcs(Point p, Key k, bool arc_end) const;
   int find_near(Point p, bool arc_end) const;
   int add(Point p, Key k, bool arc_end = false);
