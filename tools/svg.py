@@ -971,15 +971,18 @@ def size_of(svg_text):
     return get("width"), get("height")
 
 
-def intro_text(result_records):
-    """The page's words on the result: one chain, or as many as it has."""
+def intro_text(result_records, bridges=None):
+    """The page's words on the result: one chain, or as many as it has
+    (with no bridging segment where it has none)."""
     chains = len(arcs.chains_of(arcs.chain_items(result_records)))
     start = "Left, the selection as the host hands it over; right, what segchain gives back: "
     if chains > 1:
+        gaps = ("no bridging segment" if bridges == 0 else
+                "a bridging segment on an orange band across each gap")
         return start + (
             "%d chains, the first from the green dot, the last to the red square, each segment "
-            "turned to continue from the one before, a bridging segment on an orange band "
-            "across each gap, every segment on the layer and in the colour of the first." % chains)
+            "turned to continue from the one before, %s, every segment on the layer and in the "
+            "colour of the first." % (chains, gaps))
     return start + (
         "one chain from the green dot to the red square, each segment turned to continue "
         "from the one before, a bridging segment on an orange band across each gap, every "
@@ -1013,7 +1016,8 @@ def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
         with open(path, "w", encoding="utf-8") as f:
             f.write(drawing)
         paths[name] = path
-    intro = intro_text(records.read_records(result))
+    found = records.bridges_of(selection, result, arcs.near)
+    intro = intro_text(records.read_records(result), None if found is None else len(found))
     page = os.path.join(out_dir, "index.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(PAGE.format(

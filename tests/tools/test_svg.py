@@ -551,8 +551,9 @@ class Arcs(unittest.TestCase):
         # Touching only: the fillets' runs apart, as /j writes them.
         apart = crlf(["hd", " 0 0 10 0 ", "ci 10 5 5 270 360 1 0", " 15 5 15 9 ",
                       " 50 50 60 50 ", " 70 70 80 70 ", "#", "lg14", "ly14", "lt20", "lc20"])
-        words = svg.intro_text(records.read_records(apart))
+        words = svg.intro_text(records.read_records(apart), 0)
         self.assertIn("3 chains", words)
+        self.assertIn("no bridging segment", words)
         root = parse(svg.picture(apart, None, "apart", role="result"))
         self.assertIn("start of the first chain", "".join(root.itertext()))
 
