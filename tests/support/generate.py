@@ -517,11 +517,17 @@ def plate(o, w, h, radii, open_side):
 
 
 def slot(o, length, r):
-    """A slot: two straight sides and a half circle at each end."""
+    """A slot: two straight sides and a half circle at each end, now and
+    then drawn as two quarters that meet one another."""
     o.line((0, -r), (length, -r))
-    o.arc((length, 0), r, 270, 450)
-    o.line((length, r), (0, r))
-    o.arc((0, 0), r, 90, 270)
+    for centre, a1 in (((length, 0), 270), ((0, 0), 90)):
+        if o.rng.random() < 0.5:
+            o.arc(centre, r, a1, a1 + 180)
+        else:
+            o.arc(centre, r, a1 + 90, a1 + 180)
+            o.arc(centre, r, a1, a1 + 90)
+        if centre[0]:
+            o.line((length, r), (0, r))
     o.end_run()
 
 
