@@ -44,6 +44,7 @@ struct Lengths : SegmentSink {
   }
   void polyline_start() override {}
   void polyline_end() override {}
+  void record(std::string_view) override { ++records; }
 };
 
 // Hands each segment on, and sums those that the chain keeps.
@@ -65,6 +66,12 @@ struct Counted : Chain {
     seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   }
   int records_written() const override { return inner.records_written(); }
+  bool takes_arcs() const override { return inner.takes_arcs(); }
+  void add_arc(long record, const ArcEnds& ends, std::string_view text, int block) override {
+    inner.add_arc(record, ends, text, block);
+  }
+  void take_pieces() override { inner.take_pieces(); }
+  bool writes_record(long record) const override { return inner.writes_record(record); }
 };
 
 struct Result {

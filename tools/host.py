@@ -16,7 +16,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import options, records, scratch
+from tests.support import arcs, options, records, scratch
 from tests.support.names import EXCHANGE, WORK
 from tools import cli
 
@@ -75,7 +75,13 @@ longer than 254 bytes shares the fate of its first 254 bytes):
                     segment may look like an input segment, for example when
                     a segment is repeated inside a "pl" block, which is why
                     records are not judged one by one)
-  copied            lg, ci and every record not named here
+  arcs in           ci records that are arcs with two ends (ci x y r a1 a2
+                    ...; a circle, a full ellipse has none)
+  arcs in the chain arc records of the result that stand in the chain (in
+                    a route mode: /r or /j), among its segment records and
+                    meeting the ends next to them; never bridging segments
+  copied            lg, ci and every record not named here (an arc in the
+                    chain among them: segchain writes it as it was read)
   rewritten         hq (written back as hd)
   dropped           hs, hc, pl, # and zero-length segments
   absorbed          ly, lc, lt (segchain writes one of each ahead of the
@@ -172,8 +178,22 @@ def status_text(status):
     return str(status)
 
 
+def arc_counts(selection, result, words):
+    """(arcs in the selection, arcs in the result's chain or None where
+    there is no result); in the order of the file no arc is in the
+    chain."""
+    arcs_in = sum(1 for r in records.read_records(selection)
+                  if r.kind == records.COPIED and arcs.arc_of(r.line) is not None)
+    if result is None:
+        return arcs_in, None
+    if not options.joins_by_route(words):
+        return arcs_in, 0
+    items = arcs.chain_items(records.read_records(result))
+    return arcs_in, sum(1 for item in items if item.arc is not None)
+
+
 def format_summary(selection_name, summary, status, result_name, result,
-                   unchanged, files):
+                   unchanged, files, arc_count=(0, None)):
     def num(value):
         return "-" if value is None else str(value)
 
@@ -185,6 +205,8 @@ def format_summary(selection_name, summary, status, result_name, result,
         "  bridging segments added: %s" % (
             num(summary["bridges"]) if summary["segments_out"] is None or summary["bridges"] is not None
             else "? (the result is not a chain of this selection)"),
+        "  arcs in:                 %d" % arc_count[0],
+        "  arcs in the chain:       %s" % num(arc_count[1]),
         "  records copied:          %d" % summary["copied"],
         "  records rewritten:       %d (hq to hd)" % summary["rewritten"],
         "  records dropped:         %d (%d zero-length segment%s among them)" % (
@@ -274,9 +296,11 @@ def main(argv=None):
         sys.stdout.write("--- end of standard error ---\n")
 
     # A refused or failed run leaves no chain to count.
-    summary = records.summarize(selection, result if outcome.status == 0 else None)
+    chained = result if outcome.status == 0 else None
+    summary = records.summarize(selection, chained, arcs.near)
     print(format_summary(args.selection, summary, outcome.status, name, result,
-                         result == selection, files))
+                         result == selection, files,
+                         arc_counts(selection, chained, args.options)))
     if save_error:
         if status:
             # segchain's own failure says more than the missing result.

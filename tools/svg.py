@@ -26,7 +26,11 @@ along one drawn before it (a repeated segment, a bridge that goes back over
 another) is drawn beside it, parallel to its true place and a lane away,
 with short straight jogs to its true ends, so that each can be seen.  A
 segment record of zero length is a diamond.  Circles ("ci" records) are
-drawn as circles, and texts ("tx" and "ch" records) as a cross at their
+drawn as circles; arcs ("ci" records with two ends, tests/support/arcs.py)
+as arcs, with an arrowhead at their middle: in a selection their own way
+(counter-clockwise from the start angle), in a result where they stand in
+the chain the way the chain walks them, in the colour the chain takes.
+Texts ("tx" and "ch" records) as a cross at their
 place with their words beside it.  The chain's start (a green dot) and end
 (a red square) are marked.  The panel also lists the records that are not
 segments, by kind and count: for a selection, what segchain does with them;
@@ -58,7 +62,7 @@ import tempfile
 from collections import Counter
 from xml.sax.saxutils import escape
 
-from tests.support import records
+from tests.support import arcs, records
 from tools import cli
 from tools.lanes import direction, lanes
 
@@ -291,7 +295,10 @@ class Label:
 
 def circle_of(record):
     """(centre, radius) of a "ci" record: its first three numbers, a
-    finite centre and a finite radius above 0; None otherwise."""
+    finite centre and a finite radius above 0; None otherwise, and for an
+    arc with two ends (arc_of)."""
+    if arcs.arc_of(record.line) is not None:
+        return None
     numbers = records.scan_numbers(records.pieces_of(record.line)[0][2:], 3)
     if len(numbers) == 3 and all(math.isfinite(v) for v in numbers) and numbers[2] > 0:
         return (numbers[0], numbers[1]), numbers[2]
@@ -313,6 +320,65 @@ def label_of(record):
     return (numbers[0], numbers[1]), words.decode("cp932", "backslashreplace")
 
 
+class ArcMark:
+    """An arc record, as drawn: its points in pixels from where it is
+    walked from to where it is walked to, whether it stands in the chain."""
+    kind = "arc"
+
+    def __init__(self, record, box, arc, start_first=True, in_chain=False):
+        self.record = record
+        self.arc = arc
+        self.forward = start_first
+        self.in_chain = in_chain
+        self.colour = line_colour(record.attributes.colour)
+        self.box = box
+        self.values = arc
+
+    def pixel(self, degrees):
+        return self.box.point(*self.arc.point_at(degrees))
+
+    def ends(self):
+        """The pixel points where it is walked from and to."""
+        a, b = self.pixel(self.arc.a1), self.pixel(self.arc.a1 + self.arc.sweep())
+        return (a, b) if self.forward else (b, a)
+
+    def path(self):
+        """Path data: two elliptic arcs of the path language, each of half
+        the sweep (less than 180 degrees, so the small one), turning the
+        way it is walked; y points down on the screen, so counter-clockwise
+        in the drawing is the negative way."""
+        arc, k = self.arc, self.box.k
+        rx, ry = max(arc.r * k, 0.5), max(arc.f * arc.r * k, 0.5)
+        angles = [arc.a1, arc.a1 + arc.sweep() / 2, arc.a1 + arc.sweep()]
+        if not self.forward:
+            angles.reverse()
+        points = [self.pixel(a) for a in angles]
+        flag = 0 if self.forward else 1
+        out = "M%s %s" % (fmt(points[0][0]), fmt(points[0][1]))
+        for x, y in points[1:]:
+            out += "A%s %s %s 0 %d %s %s" % (fmt(rx), fmt(ry), fmt(-arc.t % 360), flag,
+                                            fmt(x), fmt(y))
+        return out
+
+    def middle_and_way(self):
+        """The pixel point at its middle and the unit direction in which it
+        runs there."""
+        arc = self.arc
+        middle = arc.a1 + arc.sweep() / 2
+        c, s = arcs.cos_sin(middle)
+        ct, st = arcs.cos_sin(arc.t)
+        du, dv = -arc.r * s, arc.f * arc.r * c
+        dx, dy = ct * du - st * dv, st * du + ct * dv
+        if not self.forward:
+            dx, dy = -dx, -dy
+        length = math.hypot(dx, dy) or 1.0
+        return self.pixel(middle), (dx / length, -dy / length)
+
+
+def arc_read(record):
+    return arcs.arc_of(record.line)
+
+
 # The records drawn besides the segments, by code: how each is read.
 DRAWABLE = {"ci": circle_of, "tx": label_of, "ch": label_of}
 
@@ -322,6 +388,10 @@ def drawable_extents(file_records):
     circle's box, a text's place."""
     points = []
     for record in file_records:
+        arc = arc_read(record) if record.kind == records.COPIED and record.code == "ci" else None
+        if arc is not None:
+            points += arc.points(15.0)
+            continue
         read = DRAWABLE.get(record.code) if record.kind == records.COPIED else None
         found = read(record) if read else None
         if found is None:
@@ -334,10 +404,19 @@ def drawable_extents(file_records):
     return points
 
 
-def drawables(file_records, box):
-    """The circles and texts of a file, as drawn."""
+def drawables(file_records, box, chain=None):
+    """The circles, arcs and texts of a file, as drawn. chain: the result's
+    chain items (arcs.chain_items), which tell the arcs that stand in the
+    chain and the way it walks them."""
+    walked = {id(item.record): item for item in chain or () if item.arc is not None}
     out = []
     for record in file_records:
+        arc = arc_read(record) if record.kind == records.COPIED and record.code == "ci" else None
+        if arc is not None:
+            item = walked.get(id(record))
+            forward = item is None or arcs.meets(arc.ends()[0], item.start)
+            out.append(ArcMark(record, box, arc, forward, item is not None))
+            continue
         read = DRAWABLE.get(record.code) if record.kind == records.COPIED else None
         found = read(record) if read else None
         if found is None:
@@ -620,6 +699,15 @@ def key_column(role, drawn, skipped, others, selection_records, ends):
     for colour, n in by_colour(circles).items():
         column.key(lambda x, y, c=colour: [circle_mark(x, y, 6, c, "key circle")],
                    "circles (ci)", n)
+    for in_chain, label in ((False, "arcs (ci)"), (True, "arcs in the chain")):
+        shown = [o for o in others if o.kind == "arc" and o.in_chain == in_chain]
+        for colour, n in by_colour(shown).items():
+            column.key(lambda x, y, c=colour, cls="key arc piece" if in_chain else "key arc": [
+                '<path class="%s" d="M%s %sA%s %s 0 0 0 %s %s" stroke="%s" stroke-width="2.5" '
+                'fill="none"/>' % (cls, fmt(x + SAMPLE_W / 2), fmt(y + 5), fmt(SAMPLE_W / 2),
+                                   fmt(SAMPLE_W / 2), fmt(x - SAMPLE_W / 2), fmt(y + 5), c),
+                '<path class="key head" d="%s" fill="%s"/>' % (arrowhead((x, y - 8), (-1, 0), 8.0),
+                                                               c)], label, n)
     labels = [o for o in others if o.kind == "text"]
     for colour, n in by_colour(labels).items():
         column.key(lambda x, y, c=colour: [text_mark(x, y, c, "key text-mark")],
@@ -664,7 +752,8 @@ def render(file_records, bridges, box, title, subtitle="", unit="mm", numbers=Tr
     lane = lanes(drawn)
     for d in drawn:
         d.lane = lane[d.index]
-    others = drawables(file_records, box)
+    chain = arcs.chain_items(file_records) if role == "result" else []
+    others = drawables(file_records, box, chain)
     if skipped:
         subtitle = ("%s; " % subtitle if subtitle else "") + \
             "%d segment records with infinite or undefined coordinates not drawn" % skipped
@@ -672,6 +761,8 @@ def render(file_records, bridges, box, title, subtitle="", unit="mm", numbers=Tr
     # The marks of the first and the last point: (words in the panel, label).
     ends = {"result": (("start of the chain", "start"), ("end of the chain", "end")),
             "file": (("first point", "first"), ("last point", "last"))}.get(role)
+    if role == "result" and len(arcs.chains_of(chain)) > 1:
+        ends = (("start of the first chain", "start"), ("end of the last chain", "end"))
 
     out = ['<?xml version="1.0" encoding="UTF-8"?>', None,
            '<title>%s</title>' % xml_text(title + (": " + subtitle if subtitle else "")),
@@ -688,7 +779,20 @@ def render(file_records, bridges, box, title, subtitle="", unit="mm", numbers=Tr
     # so that every segment lies on top.
     for o in others:
         where = "line %d, %s" % (o.record.number, o.record.attributes.text())
-        if o.kind == "circle":
+        if o.kind == "arc":
+            a = o.arc
+            out.append('<path class="%s" d="%s" stroke="%s" stroke-width="2.5" fill="none" '
+                       'stroke-linecap="round">%s</path>' % (
+                           "arc piece" if o.in_chain else "arc", o.path(), o.colour, title_of(
+                               "arc (%s%s): centre %.12g, %.12g, radius %.12g, from %.12g to "
+                               "%.12g degrees, flatness %.12g, axis at %.12g degrees" % (
+                                   (where, ", in the chain" if o.in_chain else "")
+                                   + tuple(a)))))
+            middle, way = o.middle_and_way()
+            head = arrowhead(middle, way, 10.0)
+            if head:
+                out.append('<path class="head arc-head" d="%s" fill="%s"/>' % (head, o.colour))
+        elif o.kind == "circle":
             out.append(circle_mark(o.centre[0], o.centre[1], o.radius, o.colour, title=title_of(
                 "circle (%s): centre %.12g, %.12g, radius %.12g" % ((where,) + o.values))))
         else:
@@ -728,20 +832,30 @@ def render(file_records, bridges, box, title, subtitle="", unit="mm", numbers=Tr
     bounds = (4, HEADER, PICTURE_W - 4, box.bottom + SCALE_H - 20)
     if drawn and ends:
         first, last = drawn[0], drawn[-1]
+        start_at, end_at = first.p, last.q
         ux, uy = first.way()
-        sx, sy, anchor = place_label(first.p, (-ux, -uy) if ux or uy else (-1, 0),
+        vx, vy = last.way()
+        # A chain may start or end with an arc.
+        if chain and chain[0].arc is not None:
+            start_at = box.point(*chain[0].start)
+            ux, uy = direction(start_at, box.point(*chain[0].arc.point_at(
+                chain[0].arc.a1 + chain[0].arc.sweep() / 2)))[:2]
+        if chain and chain[-1].arc is not None:
+            end_at = box.point(*chain[-1].end)
+            vx, vy = direction(box.point(*chain[-1].arc.point_at(
+                chain[-1].arc.a1 + chain[-1].arc.sweep() / 2)), end_at)[:2]
+        sx, sy, anchor = place_label(start_at, (-ux, -uy) if ux or uy else (-1, 0),
                                      ends[0][1], bounds)
         out.append('<circle class="start" cx="%s" cy="%s" r="7" fill="%s" stroke="white" '
                    'stroke-width="2"><title>%s</title></circle>'
-                   % (fmt(first.p[0]), fmt(first.p[1]), START_COLOUR, ends[0][0]))
+                   % (fmt(start_at[0]), fmt(start_at[1]), START_COLOUR, ends[0][0]))
         out.append(text(sx, sy, ends[0][1], cls="start", anchor=anchor, bold=True,
                         fill=START_COLOUR, halo=True))
-        ux, uy = last.way()
-        ex, ey, anchor = place_label(last.q, (ux, uy) if ux or uy else (1, 0), ends[1][1],
+        ex, ey, anchor = place_label(end_at, (vx, vy) if vx or vy else (1, 0), ends[1][1],
                                      bounds)
         out.append('<rect class="end" x="%s" y="%s" width="12" height="12" fill="%s" '
                    'stroke="white" stroke-width="2"><title>%s</title></rect>'
-                   % (fmt(last.q[0] - 6), fmt(last.q[1] - 6), END_COLOUR, ends[1][0]))
+                   % (fmt(end_at[0] - 6), fmt(end_at[1] - 6), END_COLOUR, ends[1][0]))
         out.append(text(ex, ey, ends[1][1], cls="end", anchor=anchor, bold=True, fill=END_COLOUR,
                         halo=True))
 
@@ -814,7 +928,7 @@ def picture(data, selection=None, title="", unit="mm", numbers=True, box=None, r
         role = "file" if selection is None else "result"
     bridges = set()
     if selection is not None:
-        found = records.bridges_of(selection, data)
+        found = records.bridges_of(selection, data, arcs.near)
         if found is None:
             title += " (not a chain of the selection: bridges not told apart)"
         else:
@@ -857,6 +971,24 @@ def size_of(svg_text):
     return get("width"), get("height")
 
 
+def intro_text(result_records, bridges=None):
+    """The page's words on the result: one chain, or as many as it has
+    (with no bridging segment where it has none)."""
+    chains = len(arcs.chains_of(arcs.chain_items(result_records)))
+    start = "Left, the selection as the host hands it over; right, what segchain gives back: "
+    if chains > 1:
+        gaps = ("no bridging segment" if bridges == 0 else
+                "a bridging segment on an orange band across each gap")
+        return start + (
+            "%d chains, the first from the green dot, the last to the red square, each segment "
+            "turned to continue from the one before, %s, every segment on the layer and in the "
+            "colour of the first." % (chains, gaps))
+    return start + (
+        "one chain from the green dot to the red square, each segment turned to continue "
+        "from the one before, a bridging segment on an orange band across each gap, every "
+        "segment on the layer and in the colour of the first.")
+
+
 def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
     """Writes selection.svg, result.svg and index.html into out_dir and
     returns their paths.  The page and the pictures are titled with the
@@ -884,10 +1016,8 @@ def compare(selection_path, result_path, out_dir, unit="mm", numbers=True):
         with open(path, "w", encoding="utf-8") as f:
             f.write(drawing)
         paths[name] = path
-    intro = ("Left, the selection as the host hands it over; right, what segchain gives back: "
-             "one chain from the green dot to the red square, each segment turned to continue "
-             "from the one before, a bridging segment on an orange band across each gap, every "
-             "segment on the layer and in the colour of the first.")
+    found = records.bridges_of(selection, result, arcs.near)
+    intro = intro_text(records.read_records(result), None if found is None else len(found))
     page = os.path.join(out_dir, "index.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(PAGE.format(

@@ -55,5 +55,6 @@ class ArenaScope {
   std::size_t mark_;
 };
 
-// The routing modes' block in static storage, 8 MiB.
+// The routing modes' block in static storage: 8 MiB for the segments and
+// the route, and room for as many arcs as lines (chain/arc_pieces.h).
 Arena& routing_arena();

@@ -41,6 +41,11 @@ class FileOrderChain : public Chain {
   void finish() override;
 
   int records_written() const override { return records_written_; }
+  // In the order of the file every arc stays a record where it stands.
+  bool takes_arcs() const override { return false; }
+  void add_arc(long, const ArcEnds&, std::string_view, int) override {}
+  void take_pieces() override {}
+  bool writes_record(long) const override { return false; }
   // The last segment of the chain as written; before the chain starts,
   // the held first segment.
   const Segment& last() const { return last_; }

@@ -193,6 +193,7 @@ TEST(FileOrderChain, EveryRecordStartsWhereTheOneBeforeEnded) {
         void segment(const Segment& s) override { got.push_back(s); }
         void polyline_start() override {}
         void polyline_end() override {}
+        void record(std::string_view) override { ADD_FAILURE() << "no arc in the order of the file"; }
       } out;
       FileOrderChain chain(out, Options{});
       for (const Segment& s : selection) chain.add(s, block_of(where));

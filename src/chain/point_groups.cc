@@ -50,12 +50,17 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   keys_ = arena.take<Key>(std::size_t(most));
   slots_ = arena.take<int>(std::size_t(slots));
   for (uint64_t i = 0; i < slots; ++i) slots_[i] = kNone;
+  // Taken now, touched only once an arc end comes.
+  made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
+  near_slots_ = arena.take<int>(std::size_t(slots));
 }
 
 void PointGroups::drop_lookup(Arena& arena) {
   arena.release(lookup_mark_);
   slots_ = nullptr;
   keys_ = nullptr;
+  near_slots_ = nullptr;
+  made_by_arc_ = nullptr;
 }
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -122,9 +127,104 @@ int PointGroups::find(Point p, Key k) const {
   return first;
 }
 
-int PointGroups::find(Point p) const { return find(p, key_of(p)); }
+int PointGroups::find(Point p) const { return find_with_arcs(p, key_of(p), false); }
 
-int PointGroups::add(Point p, Key k) {
+// ---------------------------------------------------------------- arc ends
+
+namespace {
+
+// The cells of the arc ends' grid: at level E, which holds the points
+// whose max(1, |x|, |y|) lies in [2^E, 2^(E+1)), a cell is 8e-9 * 2^E
+// wide, at least twice as wide as the reach of any end near that level.
+constexpr double kNearCellUnit = 8e-9;
+
+double magnitude(Point p) {
+  const double ax = std::fabs(p.x), ay = std::fabs(p.y);
+  const double m = ax > ay ? ax : ay;
+  return m > 1 ? m : 1;
+}
+
+// E with 2^E <= m < 2^(E+1), for a finite m of at least 1, from its bits.
+int level_of(double m) { return int(bits_of(m) >> 52) - 1023; }
+
+double power_of_two(int e) {
+  const uint64_t b = uint64_t(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+double near_cell_size(int level) { return kNearCellUnit * power_of_two(level); }
+
+}  // namespace
+
+double PointGroups::arc_reach(Point p) { return 1e-9 * magnitude(p); }
+
+uint64_t PointGroups::near_slot(int level, double cx, double cy) const {
+  return mix(bits_of(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), bits_of(cy)) & mask_;
+}
+
+void PointGroups::add_near(int g) {
+  const Point p = points_[g];
+  if (!finite(p)) return;
+  const int level = level_of(magnitude(p));
+  const double size = near_cell_size(level);
+  uint64_t i = near_slot(level, std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0);
+  while (near_slots_[i] != kNone) i = (i + 1) & mask_;
+  near_slots_[i] = g;
+}
+
+// The first group that an arc end at `p` (arc_end), or another end at `p`,
+// meets by an arc end's reach. Every such group's point lies within
+// `reach` of p, a hair more than the largest reach that can apply (that of
+// an end a little further from the origin than p), so at one or two
+// levels, and at each in one to four cells around p.
+int PointGroups::find_near(Point p, bool arc_end) const {
+  if (!finite(p)) return kNone;
+  const double own = arc_end ? arc_reach(p) : 0;
+  const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
+  const double m = magnitude(p);
+  const int low = level_of(m - reach > 1 ? m - reach : 1);
+  const int high = level_of(m + reach);
+  int first = kNone;
+  for (int level = low; level <= high; ++level) {
+    const double size = near_cell_size(level);
+    const double cx = std::floor(p.x / size) + 0.0, cy = std::floor(p.y / size) + 0.0;
+    const double left = p.x - cx * size, below = p.y - cy * size;
+    const double xs[3] = {cx, left <= reach ? cx - 1 : cx, size - left <= reach ? cx + 1 : cx};
+    const double ys[3] = {cy, below <= reach ? cy - 1 : cy, size - below <= reach ? cy + 1 : cy};
+    for (int j = 0; j < 3; ++j) {
+      if (j > 0 && ys[j] == cy) continue;
+      for (int i = 0; i < 3; ++i) {
+        if (i > 0 && xs[i] == cx) continue;
+        for (uint64_t at = near_slot(level, xs[i], ys[j]);; at = (at + 1) & mask_) {
+          const int g = near_slots_[at];
+          if (g == kNone) break;
+          if (first != kNone && g > first) continue;
+          const double theirs = made_by_arc_[g] ? arc_reach(points_[g]) : 0;
+          const double r = own > theirs ? own : theirs;
+          if (r > 0 && squared_distance(points_[g], p) <= r * r) first = g;
+        }
+      }
+    }
+  }
+  return first;
+}
+
+// An end that meets a group as every end meets one (written alike, or
+// within the tolerance) joins it; only an end that meets none looks as far
+// as an arc end reaches. A group that the end meets so was itself made by
+// an end that looked that far, so the group this finds is the first in the
+// file that the end meets, to within how far ends written alike (or within
+// the tolerance) lie apart; and most ends of a drawing meet an earlier one
+// so, which spares them the second lookup.
+int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
+  const int g = find(p, k);
+  if (g != kNone || !near_built_ || !(arc_end || arc_groups_ > 0)) return g;
+  return find_near(p, arc_end);
+}
+
+int PointGroups::add(Point p, Key k, bool arc_end) {
   const int g = count_++;
   points_[g] = p;
   keys_[g] = k;
@@ -133,15 +233,40 @@ int PointGroups::add(Point p, Key k) {
                                : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
+  if (near_built_) {
+    made_by_arc_[g] = arc_end;
+    add_near(g);
+  }
+  arc_groups_ += arc_end;
   return g;
 }
 
 int PointGroups::add(Point p) { return add(p, key_of(p)); }
 
+void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (!near_built_) {
+    // The first arc: the grid of the arcs' reach starts with every group
+    // made so far.
+    near_built_ = true;
+    for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (int g = 0; g < count_; ++g) {
+      made_by_arc_[g] = 0;
+      add_near(g);
+    }
+  }
+  const Key ks = key_of(start), ke = key_of(end);
+  int a = find_with_arcs(start, ks, true);
+  if (a == kNone) a = add(start, ks, true);
+  int b = find_with_arcs(end, ke, true);
+  if (b == kNone) b = add(end, ke, true);
+  *start_group = a;
+  *end_group = b;
+}
+
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
   const Key ks = key_of(start), ke = key_of(end);
-  int a = find(start, ks);
-  int b = find(end, ke);
+  int a = find_with_arcs(start, ks, false);
+  int b = find_with_arcs(end, ke, false);
   if (a != kNone && a == b) return false;
   // A start that stands for itself is the newest point of all: an end
   // that meets no earlier point would join it.

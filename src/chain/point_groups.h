@@ -10,6 +10,18 @@
 // tolerance from the next do not fold into one point. The points that
 // stand for themselves are the groups; a group is written as its first
 // point. A point with a coordinate that is not finite meets nothing.
+//
+// Arc ends reach further: an arc's end meets an end (of a segment, a
+// polyline block or another arc) within 1e-9 * max(1, |x|, |y|) of it, x
+// and y its own coordinates, besides the ways every end meets. A group
+// made by an arc end is so met by later ends; the reach of two arc ends is
+// the larger of theirs. An end that meets a group as ends always meet
+// joins the first such; only one that meets none is looked up by reach. Those ends are found in a grid of their own, of
+// cells sized by the magnitude of the coordinates, which holds every group
+// once the first arc end has come (a selection without arcs never builds
+// it). Where a group holds an arc end, the route writes it at the first
+// arc end it holds (set_point): an arc's end is fixed by its angles, and
+// the ends that meet it move there.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +56,11 @@ class PointGroups {
   // making them. Gives false, and makes no group, where the two ends meet:
   // the segment has no length to the host and is dropped.
   bool group_ends(Point start, Point end, int* start_group, int* end_group);
+  // The groups of an arc's start and end, joining or making them. The two
+  // may be one group: an arc whose ends meet still has its length.
+  void group_arc_ends(Point start, Point end, int* start_group, int* end_group);
+  // How far an arc end at `p` reaches: 1e-9 * max(1, |x|, |y|).
+  static double arc_reach(Point p);
 
   // The point a group is written as.
   Point point(int group) const { return points_[group]; }
@@ -53,6 +70,9 @@ class PointGroups {
   // Gives the lookup table back to the arena once no point is added any
   // more; `find` then may not be called. The groups' points stay.
   void drop_lookup(Arena& arena);
+  // Writes a group as `p` from now on; only once the lookup is dropped,
+  // which the group's first point served.
+  void set_point(int group, Point p) { points_[group] = p; }
 
  private:
   // A point as written: the keys of its coordinates (format::written_key),
@@ -64,7 +84,13 @@ class PointGroups {
   static bool finite(Point p);
   Key key_of(Point p) const;
   int find(Point p, Key k) const;
-  int add(Point p, Key k);
+  // find, or where that finds none, the first group that `p` meets by an
+  // arc end's reach.
+  int find_with_arcs(Point p, Key k, bool arc_end) const;
+  int find_near(Point p, bool arc_end) const;
+  int add(Point p, Key k, bool arc_end = false);
+  void add_near(int group);
+  uint64_t near_slot(int level, double cx, double cy) const;
   bool meet(Point a, Key ka, Point b, Key kb) const;
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
@@ -81,5 +107,11 @@ class PointGroups {
   int* slots_ = nullptr;
   Key* keys_ = nullptr;
   uint64_t mask_ = 0;
+  // The grid of the arc ends' reach (see above), in the lookup's memory:
+  // its slots, and whether each group was made by an arc end.
+  int* near_slots_ = nullptr;
+  unsigned char* made_by_arc_ = nullptr;
+  int arc_groups_ = 0;
+  bool near_built_ = false;
   std::size_t lookup_mark_;
 };

@@ -113,3 +113,69 @@ TEST(PointGroups, GroupingASegmentsEndsDropsOneWhoseEndsMeet) {
 }
 
 }  // namespace
+
+namespace {
+
+// An arc's end reaches 1e-9 * max(1, |x|, |y|), its own coordinates, and
+// the first end in the file within that reach is the one it meets: an end
+// of a segment before it, or, for a segment end after it, the arc's end.
+TEST(PointGroups, ArcEndsMeetWithinTheirReach) {
+  struct Case {
+    const char* what;
+    double tolerance;
+    Point segment_end, arc_end;
+    bool meet;
+  };
+  const std::vector<Case> cases = {
+      {"exactly", 0, {100, 10}, {100, 10}, true},
+      {"within 1e-9 near the origin", 0, {0.5, 0}, {0.5 + 0.9e-9, 0}, true},
+      {"beyond 1e-9 near the origin", 0, {0.5, 0}, {0.5 + 1.1e-9, 0}, false},
+      {"within 1e-9 of a million: a thousandth", 0, {1e6, 5}, {1e6 - 9e-4, 5}, true},
+      {"beyond it", 0, {1e6, 5}, {1e6 - 1.1e-3, 5}, false},
+      {"by the larger coordinate, y", 0, {3, -2e6}, {3.0015, -2e6}, true},
+      {"diagonally, by the distance", 0, {1000, 1000}, {1000 + 8e-7, 1000 + 8e-7}, false},
+      {"across a power of two", 0, {1024 - 4e-7, 1}, {1024 + 4e-7, 1}, true},
+      {"a tolerance reaches further", 0.01, {0, 0}, {0.009, 0}, true},
+      {"a tolerance below the reach leaves it", 1e-12, {1e6, 0}, {1e6 + 5e-4, 0}, true},
+      {"not finite meets nothing", 0, {NAN, 0}, {NAN, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool arc_first : {false, true}) {
+      test_support::RoutingMemory m(std::size_t(1) << 20);
+      PointGroups groups(m.arena, 16, c.tolerance);
+      int a, b, s, e;
+      if (arc_first) {
+        groups.group_arc_ends(c.arc_end, {-50, -50}, &a, &b);
+        ASSERT_TRUE(groups.group_ends(c.segment_end, {70, 70}, &s, &e));
+      } else {
+        ASSERT_TRUE(groups.group_ends(c.segment_end, {70, 70}, &s, &e));
+        groups.group_arc_ends(c.arc_end, {-50, -50}, &a, &b);
+      }
+      EXPECT_EQ(a == s, c.meet) << "arc first: " << arc_first;
+    }
+  }
+}
+
+TEST(PointGroups, AnArcEndMeetsTheFirstEndWithinItsReach) {
+  test_support::RoutingMemory m(std::size_t(1) << 20);
+  PointGroups groups(m.arena, 16, 0);
+  int s1, e1, s2, e2, a, b;
+  // Two segment ends 1.5e-9 apart, which do not meet each other; the arc's
+  // end lies within reach of both and meets the first.
+  ASSERT_TRUE(groups.group_ends({0, 0}, {10, 0}, &s1, &e1));
+  ASSERT_TRUE(groups.group_ends({1.5e-9, 1}, {1.5e-9, 0}, &s2, &e2));
+  EXPECT_NE(e2, s1);
+  groups.group_arc_ends({0.8e-9, 0}, {5, 5}, &a, &b);
+  EXPECT_EQ(a, s1);
+  // Two arc ends meet by the larger reach; an arc's two ends may meet.
+  groups.group_arc_ends({7, 7}, {7, 7 + 6e-9}, &a, &b);
+  EXPECT_EQ(a, b);
+  // Segment ends do not reach as far as arc ends: 1e-10 apart, written
+  // differently, they stay apart.
+  ASSERT_TRUE(groups.group_ends({20, 20}, {30, 30}, &s1, &e1));
+  ASSERT_TRUE(groups.group_ends({20 + 1e-10, 20}, {40, 40}, &s2, &e2));
+  EXPECT_NE(s1, s2);
+}
+
+}  // namespace

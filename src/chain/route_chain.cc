@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/console.h"
 #include "base/limits.h"
@@ -31,24 +32,113 @@ RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena,
       options_(options),
       arena_(arena),
       segments_(arena.take<KeptSegment>(kLineLimit)),
+      arcs_(arena),
       groups_(arena, 2 * int(kLineLimit), options.tolerance),
       effort_(effort) {}
 
-bool RouteChain::add(const Segment& segment, int polyline_block) {
-  int a, b;
-  if (!groups_.group_ends(segment.start, segment.end, &a, &b)) return false;
-  // Each segment record takes a line, and the run refuses more lines.
+void RouteChain::keep(const KeptSegment& piece) {
+  // Each segment or arc record takes a line, and the run refuses more lines.
   if (count_ == int(kLineLimit)) {
     console::err("segchain: more segments than lines\n");
     std::abort();
   }
-  segments_[count_++] = KeptSegment{a, b, polyline_block};
-  if (options_.traces()) trace_segment_taken(options_.marker_mode, count_, 0, segment);
+  segments_[count_++] = piece;
+}
+
+bool RouteChain::add(const Segment& segment, int polyline_block) {
+  int a, b;
+  if (!groups_.group_ends(segment.start, segment.end, &a, &b)) return false;
+  keep(KeptSegment{a, b, polyline_block});
+  ++segments_taken_;
+  if (options_.traces()) trace_segment_taken(options_.marker_mode, segments_taken_, 0, segment);
   return true;
 }
 
-void RouteChain::finish() {
+void RouteChain::add_arc(long record, const ArcEnds& ends, std::string_view text,
+                         int polyline_block) {
+  int a, b;
+  groups_.group_arc_ends(ends.start, ends.end, &a, &b);
+  ArcEnds kept = ends;
+  // Inside a polyline block an arc that ends where the block's last segment
+  // ends goes on from there, walked from its end: the block stays one run.
+  const KeptSegment* last = count_ > 0 ? &segments_[count_ - 1] : nullptr;
+  if (polyline_block != kNoPolylineBlock && last && last->block == polyline_block &&
+      last->end == b && last->end != a) {
+    std::swap(a, b);
+    kept = ArcEnds{ends.end, ends.start};
+  }
+  keep(KeptSegment{a, b, polyline_block, arcs_.add(record, kept, text)});
+}
+
+bool RouteChain::writes_record(long record) const {
+  // The arcs are kept in the order of the file.
+  int lo = 0, hi = arcs_.count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (arcs_.record(mid) < record)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < arcs_.count() && arcs_.record(lo) == record && arcs_.piece(lo);
+}
+
+void RouteChain::take_arc_pieces() {
+  if (arcs_.count() == 0) return;
+  const std::size_t mark = arena_.mark();
+  const int n = groups_.count();
+  int* parent = arena_.take<int>(std::size_t(n));
+  unsigned char* flag = arena_.take<unsigned char>(std::size_t(n));
+  for (int p = 0; p < n; ++p) parent[p] = p, flag[p] = 0;
+  auto root = [&](int p) {
+    while (parent[p] != p) p = parent[p] = parent[parent[p]];
+    return p;
+  };
+  for (int i = 0; i < count_; ++i) {
+    const int a = root(segments_[i].start), b = root(segments_[i].end);
+    if (a != b) parent[a < b ? b : a] = a < b ? a : b;
+  }
+  // A group of touching pieces with a segment in it: its arcs are pieces.
+  for (int i = 0; i < count_; ++i)
+    if (segments_[i].arc == KeptSegment::kNotArc) flag[root(segments_[i].start)] = 1;
+  int kept = 0;
+  first_segment_ = -1;
+  for (int i = 0; i < count_; ++i) {
+    const KeptSegment s = segments_[i];
+    if (s.arc != KeptSegment::kNotArc) {
+      const bool piece = flag[root(s.start)] != 0;
+      arcs_.set_piece(s.arc, piece);
+      if (!piece) continue;
+    } else if (first_segment_ < 0) {
+      first_segment_ = kept;
+    }
+    segments_[kept++] = s;
+  }
+  count_ = kept;
+  if (first_segment_ < 0) first_segment_ = 0;
+  // Each group that holds an arc end is written at the first one in the
+  // file: the ends of the segments that meet it move there, no arc end
+  // moves. The flags now tell the groups already placed.
+  for (int p = 0; p < n; ++p) flag[p] = 0;
+  for (int i = 0; i < count_; ++i) {
+    const KeptSegment& s = segments_[i];
+    if (s.arc == KeptSegment::kNotArc) continue;
+    const ArcEnds& e = arcs_.ends(s.arc);
+    if (!flag[s.start]) groups_.set_point(s.start, e.start), flag[s.start] = 1;
+    if (!flag[s.end]) groups_.set_point(s.end, e.end), flag[s.end] = 1;
+  }
+  arena_.release(mark);
+}
+
+void RouteChain::take_pieces() {
+  if (pieces_taken_) return;
+  pieces_taken_ = true;
   groups_.drop_lookup(arena_);
+  take_arc_pieces();
+}
+
+void RouteChain::finish() {
+  take_pieces();
   if (count_ > 0) {
     const Trails trails(arena_, segments_, count_, groups_);
     if (options_.joining() == Joining::touching_only) {
@@ -67,7 +157,7 @@ void RouteChain::finish() {
 }
 
 void RouteChain::write_route(const Trails& trails, Tour& tour) {
-  const Point first = groups_.point(segments_[0].start);
+  const Point first = groups_.point(segments_[first_segment_].start);
   auto placed = [&](int k) {
     return walk(trails, tour.trail(k), tour.turned(k), tour.first_step(k));
   };
@@ -82,7 +172,6 @@ void RouteChain::write_route(const Trails& trails, Tour& tour) {
     tour.start_at(start);
   }
 
-  if (options_.marker_mode == MarkerMode::on) out_.polyline_start();
   for (int k = 0; k <= last; ++k) {
     if (k > 0) bridge(placed(k - 1).exit, placed(k).entry);
     write_trail(trails, tour.trail(k), tour.turned(k), tour.first_step(k));
@@ -105,9 +194,10 @@ void RouteChain::write_chains(const Trails& trails) {
     const Walk ahead = walk(trails, t, false, 0);
     const bool turned = squared_distance(groups_.point(ahead.exit), near) <
                         squared_distance(groups_.point(ahead.entry), near);
-    if (options_.marker_mode == MarkerMode::on) {
-      if (i > 0) out_.polyline_end();
-      out_.polyline_start();
+    // With the marker mode on, each chain is a polyline block of its own.
+    if (block_open_) {
+      out_.polyline_end();
+      block_open_ = false;
     }
     const int written_before = records_written_;
     write_trail(trails, t, turned, 0);
@@ -131,15 +221,33 @@ void RouteChain::write_trail(const Trails& trails, int t, bool turned, int first
 void RouteChain::write_edge(const Edge& edge, bool turned) {
   for (int i = 0; i < edge.count; ++i) {
     const KeptSegment& s = segments_[turned ? edge.first + edge.count - 1 - i : edge.first + i];
-    if (turned)
+    if (s.arc != KeptSegment::kNotArc)
+      write_arc(s.arc);
+    else if (turned)
       write(s.end, s.start);
     else
       write(s.start, s.end);
   }
 }
 
+// With the marker mode on, a segment record stands in a polyline block: one
+// is opened before it where none is, so that no block is ever empty.
 void RouteChain::write(int from_group, int to_group) {
+  if (options_.marker_mode == MarkerMode::on && !block_open_) {
+    out_.polyline_start();
+    block_open_ = true;
+  }
   out_.segment(Segment{groups_.point(from_group), groups_.point(to_group)});
+  ++records_written_;
+}
+
+// An arc stands outside every polyline block: the open one is closed first.
+void RouteChain::write_arc(int arc) {
+  if (block_open_) {
+    out_.polyline_end();
+    block_open_ = false;
+  }
+  out_.record(arcs_.text(arc));
   ++records_written_;
 }
 

@@ -25,10 +25,20 @@
 // Polyline blocks of the selection stay whole: their segments together and
 // in order, or all turned.
 //
+// Arcs (chain/arc_pieces.h): an arc that meets a segment or a polyline
+// block, directly or through other arcs, is a piece like a segment, walked
+// either way and counted in the fewest trails; its record is written as
+// read at its place in the chain, and the ends that meet it are written at
+// its ends, so no bridge is drawn where an arc joins. The other arcs stay
+// records where they stand. With the marker mode on, no arc stands inside
+// a polyline block: the block is closed before the arc and a new one
+// opened before the next segment record.
+//
 // The tables take the routing memory once, sized by the line limit.
 #pragma once
 
 #include "base/options.h"
+#include "chain/arc_pieces.h"
 #include "chain/arena.h"
 #include "chain/chain.h"
 #include "chain/point_groups.h"
@@ -46,12 +56,21 @@ class RouteChain : public Chain {
   bool add(const Segment& segment, int polyline_block) override;
   void finish() override;
   int records_written() const override { return records_written_; }
+  bool takes_arcs() const override { return true; }
+  void add_arc(long record, const ArcEnds& ends, std::string_view text,
+               int polyline_block) override;
+  void take_pieces() override;
+  bool writes_record(long record) const override;
 
   // What the route came to, for the trace and the tests.
   int chains() const { return chains_; }
   int bridges() const { return bridges_; }
 
  private:
+  void keep(const KeptSegment& piece);
+  // Decides which arcs are pieces, leaves the others out of the route, and
+  // writes each group that holds an arc end at the first one.
+  void take_arc_pieces();
   void write_route(const Trails& trails, Tour& tour);
   void write_chains(const Trails& trails);
   // Writes a trail from its entry, walked as it runs or turned, a closed
@@ -59,15 +78,21 @@ class RouteChain : public Chain {
   void write_trail(const Trails& trails, int trail, bool turned, int first_step);
   void write_edge(const Edge& edge, bool turned);
   void write(int from_group, int to_group);
+  void write_arc(int arc);
   void bridge(int from_group, int to_group);
 
   SegmentSink& out_;
   const Options options_;
   Arena& arena_;
   KeptSegment* segments_;
+  ArcPieces arcs_;
   PointGroups groups_;
   const TourEffort effort_;
-  int count_ = 0;
+  int count_ = 0;     // pieces kept: segments and arcs
+  int segments_taken_ = 0;
+  int first_segment_ = 0;  // the file's first segment among the pieces
+  bool block_open_ = false;  // the marker mode's polyline block
+  bool pieces_taken_ = false;
   int records_written_ = 0;
   int chains_ = 0;
   int bridges_ = 0;

@@ -143,6 +143,7 @@ TEST(RouteChain, TheLargestSelectionsFitTheRoutingMemory) {
       void segment(const Segment&) override { ++segments; }
       void polyline_start() override {}
       void polyline_end() override {}
+      void record(std::string_view) override { ++segments; }
     } out;
     RouteChain chain(out, joined(true, false, false), m.arena);
     for (int i = 0; i < int(kLineLimit); ++i) ASSERT_TRUE(chain.add(c.segment(i), kNoPolylineBlock));
@@ -150,6 +151,151 @@ TEST(RouteChain, TheLargestSelectionsFitTheRoutingMemory) {
     EXPECT_EQ(out.segments, int(kLineLimit) + chain.bridges());
     EXPECT_LE(m.arena.high_water(), routing_arena().size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A selection of segments and arcs, in the order of the file.
+struct Piece {
+  Segment segment;      // a segment, or an arc's ends
+  const char* arc;      // an arc's record, or nullptr for a segment
+};
+
+struct Joined {
+  std::string text;
+  int bridges;
+  std::vector<bool> written_by_chain;  // for each arc
+};
+
+Joined join_pieces(const Options& options, const std::vector<Piece>& selection) {
+  test_support::RoutingMemory m;
+  CollectedRecords out;
+  RouteChain chain(out, options, m.arena);
+  std::vector<long> arc_records;
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    const Piece& p = selection[i];
+    if (p.arc) {
+      chain.add_arc(long(i), ArcEnds{p.segment.start, p.segment.end}, p.arc, kNoPolylineBlock);
+      arc_records.push_back(long(i));
+    } else {
+      chain.add(p.segment, kNoPolylineBlock);
+    }
+  }
+  chain.take_pieces();
+  Joined j{"", 0, {}};
+  for (long r : arc_records) j.written_by_chain.push_back(chain.writes_record(r));
+  chain.finish();
+  j.text = out.text();
+  j.bridges = chain.bridges();
+  return j;
+}
+
+// The plate of 100 x 60 with four fillets of radius 10, shuffled.
+const std::vector<Piece> kPlate = {
+    {{{10, 60}, {0, 50}}, "ci 10 50 10 90 180 1 0\n"},
+    {{{100, 10}, {100, 50}}, nullptr},
+    {{{90, 0}, {100, 10}}, "ci 90 10 10 270 360 1 0\n"},
+    {{{10, 60}, {90, 60}}, nullptr},
+    {{{0, 10}, {10, 0}}, "ci 10 10 10 180 270 1 0\n"},
+    {{{0, 10}, {0, 50}}, nullptr},
+    {{{100, 50}, {90, 60}}, "ci 90 50 10 0 90 1 0\n"},
+    {{{90, 0}, {10, 0}}, nullptr},
+};
+
+TEST(RouteChain, ArcsThatMeetSegmentsArePiecesWrittenAsRead) {
+  const Joined j = join_pieces(joined(true, false, false), kPlate);
+  EXPECT_EQ(j.bridges, 0);
+  EXPECT_EQ(j.written_by_chain, std::vector<bool>(4, true));
+  EXPECT_EQ(j.text,
+            "100 10 100 50\n"
+            "record ci 90 50 10 0 90 1 0\n"
+            "90 60 10 60\n"
+            "record ci 10 50 10 90 180 1 0\n"
+            "0 50 0 10\n"
+            "record ci 10 10 10 180 270 1 0\n"
+            "10 0 90 0\n"
+            "record ci 90 10 10 270 360 1 0\n");
+}
+
+TEST(RouteChain, ArcsThatMeetNoSegmentStayWhereTheyStand) {
+  const Joined j = join_pieces(
+      joined(true, false, false),
+      {{{{50, 50}, {60, 60}}, "ci a\n"},                     // alone, before the first segment
+       {{{0, 0}, {10, 0}}, nullptr},
+       {{{200, 0}, {210, 10}}, "ci b\n"},                    // two arcs that meet each other
+       {{{210, 10}, {220, 0}}, "ci c\n"},
+       {{{10, 0}, {20, 5}}, "ci d\n"},                       // through arcs to a segment
+       {{{20, 5}, {30, 0}}, "ci e\n"},
+       {{{30, 0}, {40, 0}}, nullptr}});
+  EXPECT_EQ(j.written_by_chain, (std::vector<bool>{false, false, false, true, true}));
+  EXPECT_EQ(j.bridges, 0);
+  EXPECT_EQ(j.text, "0 0 10 0\nrecord ci d\nrecord ci e\n30 0 40 0\n");
+}
+
+// The fewest bridges count an arc as an edge: two segments and an arc
+// from one point have four odd ends, so two trails and one bridge; with
+// the arc left out they would make one trail.
+TEST(RouteChain, TheFewestBridgesCountTheArcs) {
+  const Joined j = join_pieces(joined(true, false, false),
+                               {{{{0, 0}, {10, 0}}, nullptr},
+                                {{{0, 0}, {0, 10}}, nullptr},
+                                {{{0, 0}, {-10, 0}}, "ci y\n"}});
+  EXPECT_EQ(j.bridges, 1);
+  EXPECT_EQ(j.written_by_chain, std::vector<bool>{true});
+  std::size_t arcs = 0;
+  for (std::size_t at = 0; (at = j.text.find("record ci y", at)) != std::string::npos; ++at) ++arcs;
+  EXPECT_EQ(arcs, 1u) << j.text;
+}
+
+// With the marker mode on, no arc stands in a polyline block, and no block
+// is empty: two arcs in a row stand between two blocks; touching only,
+// each chain is a block of its own all the same.
+TEST(RouteChain, TheMarkerModeClosesTheBlockBeforeAnArc) {
+  const std::vector<Piece> selection = {{{{20, 5}, {10, 0}}, "ci first\n"},
+                                        {{{10, 0}, {0, 0}}, nullptr},
+                                        {{{20, 5}, {30, 0}}, "ci second\n"},
+                                        {{{30, 0}, {40, 0}}, nullptr}};
+  EXPECT_EQ(join_pieces(joined(true, false, false, MarkerMode::on), selection).text,
+            "pl\n0 0 10 0\n#\nrecord ci first\nrecord ci second\npl\n30 0 40 0\n");
+  EXPECT_EQ(join_pieces(joined(true, true, false, MarkerMode::on),
+                        {{{{0, 0}, {10, 0}}, nullptr},
+                         {{{10, 0}, {20, 0}}, "ci a\n"},
+                         {{{50, 0}, {60, 0}}, nullptr},
+                         {{{60, 0}, {70, 0}}, "ci b\n"},
+                         {{{70, 0}, {80, 0}}, nullptr}})
+                .text,
+            "pl\n0 0 10 0\n#\nrecord ci a\npl\n50 0 60 0\n#\nrecord ci b\npl\n70 0 80 0\n");
+}
+
+// As many pieces as the line limit allows, half of them arcs with records
+// of a whole piece each: the arcs' texts and tables fit the routing
+// memory beside the route's, and every arc is written once.
+TEST(RouteChain, TheLargestSelectionsWithArcsFitTheRoutingMemory) {
+  test_support::RoutingMemory m;
+  struct Count : SegmentSink {
+    int segments = 0, arcs = 0;
+    void segment(const Segment&) override { ++segments; }
+    void polyline_start() override {}
+    void polyline_end() override {}
+    void record(std::string_view text) override { arcs += text.size() == text::kPieceMax; }
+  } out;
+  RouteChain chain(out, joined(true, false, false), m.arena);
+  const std::string text = "ci" + std::string(text::kPieceMax - 3, ' ') + "\n";
+  for (int i = 0; i < int(kLineLimit); ++i) {
+    // Each segment with an arc from its end.
+    const int k = i / 2;
+    const Point a{double(k % 250) * 4, double(k / 250) * 4}, b{a.x + 1, a.y + 1};
+    if (i % 2)
+      chain.add_arc(i, ArcEnds{b, Point{a.x + 2, a.y}}, text, kNoPolylineBlock);
+    else
+      ASSERT_TRUE(chain.add(Segment{a, b}, kNoPolylineBlock));
+  }
+  chain.finish();
+  EXPECT_EQ(out.arcs, int(kLineLimit) / 2);
+  EXPECT_EQ(out.segments, int(kLineLimit) / 2 + chain.bridges());
+  EXPECT_LE(m.arena.high_water(), routing_arena().size());
 }
 
 }  // namespace

@@ -80,11 +80,17 @@ void Trails::make_groups(Arena& arena, int points, int* group_of) {
     if (a < b) parent[b] = a;
     if (b < a) parent[a] = b;
   }
-  for (int e = 0; e < edge_count_; ++e) {
-    const int r = root(from(e));
-    if (number[r] < 0) {
-      number[r] = group_count_;
-      group_first_[group_count_++] = edges_[e].first;
+  // Numbered by their first segment; an arc counts only in a group of
+  // arcs alone, so that a route through arcs still starts as one through
+  // segments does, from the file's first segment.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int e = 0; e < edge_count_; ++e) {
+      if (pass == 0 && segments_[edges_[e].first].arc != KeptSegment::kNotArc) continue;
+      const int r = root(from(e));
+      if (number[r] < 0) {
+        number[r] = group_count_;
+        group_first_[group_count_++] = edges_[e].first;
+      }
     }
   }
   for (int p = 0; p < points; ++p) group_of[p] = number[root(p)];

@@ -17,12 +17,16 @@
 #include "chain/arena.h"
 #include "chain/point_groups.h"
 
-// A segment that a routing mode keeps: the groups of its start and end
-// point, and the polyline block it stands in.
+// A piece that a routing mode keeps, a segment or an arc: the groups of
+// its start and end point, the polyline block it stands in, and for an arc
+// its number (chain/arc_pieces.h). The trails take both alike, as edges
+// from start to end.
 struct KeptSegment {
-  static constexpr int kLoose = -1;  // in no polyline block
+  static constexpr int kLoose = -1;   // in no polyline block
+  static constexpr int kNotArc = -1;  // a segment
   int start, end;
   int block;
+  int arc = kNotArc;
 };
 
 // An edge of the graph: segments first to first + count - 1, which run
@@ -57,7 +61,7 @@ class Trails {
   const Edge& edge(int e) const { return edges_[e]; }
 
   // The groups of touching segments, numbered in the order of their first
-  // segment in the file.
+  // segment in the file (the first arc, in a group of arcs alone).
   int group_count() const { return group_count_; }
   // The first segment of a group in the file.
   int first_segment_of_group(int g) const { return group_first_[g]; }

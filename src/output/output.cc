@@ -106,6 +106,12 @@ void Output::polyline_start() {
 
 void Output::polyline_end() { text::put(writer_, "#\n"); }
 
+void Output::record(std::string_view text) {
+  start_line();
+  text::put(writer_, text);
+  start_line();
+}
+
 void Output::closing_record() { text::put(writer_, "#\n"); }
 
 void Output::trailer(const Attributes& initial) {

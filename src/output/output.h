@@ -72,6 +72,8 @@ class Output : public SegmentSink {
   // The "#" that closes a polyline block between chains; the last chain's
   // block is closed by the closing record.
   void polyline_end() override;
+  // An arc record in the chain, as read.
+  void record(std::string_view text) override;
   // The record that closes the chain's part of the result.
   void closing_record();
   // The four lines that set the layer group, layer, line type and line

@@ -1,7 +1,9 @@
-// Where the chain writes: the segment records and the lines that open and
-// close a polyline block. The work file is one (output/output.h); the
+// Where the chain writes: the segment records, the lines that open and
+// close a polyline block, and the arc records that are pieces of it. The work file is one (output/output.h); the
 // chain's tests collect what is written instead.
 #pragma once
+
+#include <string_view>
 
 #include "base/segment.h"
 
@@ -14,6 +16,11 @@ class SegmentSink {
   virtual void polyline_start() = 0;
   // A "#" line, which closes one.
   virtual void polyline_end() = 0;
+  // A record of the selection written as it was read, on a line of its
+  // own: an arc that is a piece of the chain. `text` holds its line feed,
+  // but for a last line of the file, which had none; one is written then,
+  // so that the chain goes on after it.
+  virtual void record(std::string_view text) = 0;
 
  protected:
   ~SegmentSink() = default;

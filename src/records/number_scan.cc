@@ -406,6 +406,25 @@ const char* dec(const char* s, int* out) {
   return end;
 }
 
+int reals_filling(std::string_view text, double* v, int most) {
+  const char* const end = text.data() + text.size();
+  const char* s = text.data();
+  int count = 0;
+  for (;;) {
+    while (s < end && is_space(*s)) ++s;
+    if (s == end) return count;
+    if (count == most) return -1;
+    // A NUL inside the text would end the reading early: it is no number.
+    const char* next = *s == '\0' ? nullptr : read_real(s, &v[count]);
+    if (!next || next > end) return -1;
+    // A number runs up to white space or the end of the text ("1-2" is
+    // one number and then another to reals(), not here).
+    if (next < end && !is_space(*next)) return -1;
+    s = next;
+    ++count;
+  }
+}
+
 int reals(const char* s, double* v, int count, const char** ends) {
   for (int k = 0; k < count; ++k) {
     s = read_real(s, &v[k]);

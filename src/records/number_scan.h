@@ -15,6 +15,8 @@
 // as glibc collects it and converted by std::from_chars.
 #pragma once
 
+#include <string_view>
+
 namespace scan {
 
 // "%lf": on success stores the value, returns the text after the
@@ -28,6 +30,12 @@ const char* dec(const char* s, int* out);
 // first number that cannot be read; returns how many were filled. Where
 // `ends` is given, ends[k] is the text after number k, for each filled.
 int reals(const char* s, double* v, int count, const char** ends = nullptr);
+// The numbers that fill `text`, a record's fields after its code: up to
+// `most` numbers read as reals() reads them, with nothing but white space
+// around them. Gives how many, or -1 where anything else stands in the
+// text (more numbers, a word, a NUL byte). The text must have a NUL after
+// it, as a record piece has.
+int reals_filling(std::string_view text, double* v, int most);
 // "%lf %lf %lf %lf": reals(s, v, 4).
 inline int four_reals(const char* s, double v[4]) { return reals(s, v, 4); }
 

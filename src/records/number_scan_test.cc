@@ -311,3 +311,40 @@ TEST(ScanInteger, ReadsGeneratedTokensAsTheCLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of an arc record: numbers with white space around them and
+// nothing else; everything else makes the record one without ends.
+TEST(NumberScan, RealsFillingTheTextOrNone) {
+  struct Case {
+    std::string text;
+    int most;
+    int count;  // -1: something else stands in the text
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"", 7, 0, {}},
+      {" 90 10 10 270 360 1 0\n", 7, 7, {90, 10, 10, 270, 360, 1, 0}},
+      {"\t1\t2 \r\n", 7, 2, {1, 2}},
+      {" -1.5e2 .5 0x10", 7, 3, {-150, 0.5, 16}},
+      {" nan inf", 7, 2, {NAN, INFINITY}},
+      {" 1 2 3 4 5 6 7 8", 7, -1, {}},
+      {" 1 2 x", 7, -1, {}},
+      {" 1 2 3,", 7, -1, {}},
+      {" 1-2", 7, -1, {}},
+      {std::string(" 1 2\0 3", 7), 7, -1, {}},
+      {std::string(" 1 2 \0", 6), 7, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(show(c.text));
+    // A record piece has a NUL after it.
+    const std::string piece = c.text + '\0';
+    double v[8];
+    const int n = scan::reals_filling(std::string_view(piece.data(), c.text.size()), v, c.most);
+    ASSERT_EQ(n, c.count);
+    for (int k = 0; k < n; ++k) EXPECT_TRUE(same_double(v[k], c.values[std::size_t(k)])) << k;
+  }
+}
+
+}  // namespace

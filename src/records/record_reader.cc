@@ -80,7 +80,8 @@ RecordReader::RecordReader(text::Reader& file, Chain& chain, Output& out, const 
       chain_(chain),
       out_(out),
       trace_(options.traces()),
-      reads_twice_(options.joining() != Joining::file_order) {}
+      reads_twice_(options.joining() != Joining::file_order),
+      takes_arcs_(chain.takes_arcs()) {}
 
 bool RecordReader::open(const char* name) { return text::open(file_, name); }
 
@@ -150,6 +151,7 @@ bool RecordReader::write_all() {
     void continued(std::string_view piece) const { reader.out_.put(piece); }
   };
   current_ = AttributesInEffect{};
+  chain_.take_pieces();
   const bool read = read_records(Again{*this});
   if (read && chain_record_ < 0) chain_.finish();
   return read;
@@ -167,6 +169,8 @@ RecordReader::Fate RecordReader::write_again(long record, std::string_view piece
     chain_.finish();
     return Fate::dropped;
   }
+  // An arc that is a piece of the chain is written in it.
+  if (code == Code::ci && chain_.writes_record(record)) return Fate::dropped;
   const Fate fate = fate_of(code);
   if (fate != Fate::dropped) {
     out_.attributes_before_record(current_);
@@ -191,6 +195,7 @@ RecordReader::Fate RecordReader::dispatch(std::string_view record) {
       break;
     case Code::ci:
       if (trace_) console::out(texts::kTraceCiRecord);
+      if (takes_arcs_) read_arc(record);
       break;
     case Code::lg:
     case Code::ly:
@@ -267,6 +272,22 @@ void RecordReader::read_segment(const char* text) {
   if (!chain_.add(last_read_, in_polyline_block_ ? blocks_ - 1 : kNoPolylineBlock)) return;
   if (chain_record_ < 0) chain_record_ = records_ - 1;
   if (!reads_twice_) out_.attributes_ahead_of_chain(current_.values);
+}
+
+// An arc record with two ends goes to the chain, which decides, once the
+// selection is read, whether it is a piece of the chain. A piece that a
+// longer line continues is none: its numbers are not all there.
+void RecordReader::read_arc(std::string_view record) {
+  if (record.back() != '\n' && record.size() == text::kPieceMax) return;
+  double v[7];
+  const int n = scan::reals_filling(record.substr(2), v, 7);
+  if (n < 5) return;  // a circle, or no numbers to read
+  Arc arc{{v[0], v[1]}, v[2], v[3], v[4]};
+  if (n > 5) arc.flatness = v[5];
+  if (n > 6) arc.axis_angle = v[6];
+  ArcEnds ends;
+  if (!arc_ends(arc, &ends)) return;
+  chain_.add_arc(records_ - 1, ends, record, in_polyline_block_ ? blocks_ - 1 : kNoPolylineBlock);
 }
 
 void RecordReader::read_attribute(Code code, const char* rec, Attributes* initial) {

@@ -90,6 +90,7 @@ class RecordReader {
   void write(Fate fate, std::string_view record);
   void update_polyline_block(Code code);
   void read_segment(const char* text);
+  void read_arc(std::string_view record);
   // An attribute record ("lg", "ly", "lt", "lc"; any other is left
   // alone): sets the attribute in effect, and, given `initial`, captures
   // the initial one where it is still open.
@@ -100,6 +101,7 @@ class RecordReader {
   Output& out_;
   const bool trace_;
   const bool reads_twice_;  // joined by route
+  const bool takes_arcs_;   // the chain takes arc records
 
   // Records read, and the number of the record that gave the chain its
   // first segment, where the chain is written.

@@ -182,7 +182,7 @@ def route_fewest_bridges(p: Program, source: str) -> list[str]:
     problems = []
     for name in ("room.txt", "room-shuffled.txt"):
         selection = sample(source, name)
-        want = route.bridges_needed(route.route_input(selection), False)
+        want = route.arc_bridges_needed(route.arc_graph(selection), False)
         got = bridges(p, selection, ["/r"])
         problems += expect(got is not None and len(got) == want,
                            f"{name} with /r: {got} bridging segments, not the fewest ({want})")

@@ -4,16 +4,24 @@ their exchange files (tests/support/drawings.py).
   python3 -m tests.drawings.test_drawings --program PATH [unittest arguments]
 
 fixtures/symbols.dxf is a small hand-written drawing: lines with their own
-and with the layer's colour and line type; a closed polyline with a bulge,
-an open one on a layer that is off (colour -3), a closed old-style POLYLINE
-and a polyface mesh; a circle; three arcs (one quarter from 0 to 90
-degrees, one across 0 degrees, one seen from below, mirrored); two texts
-and an MTEXT with formatting codes; a point; the block WIN (a line in the
-block's colour and line type on layer 0, a line on layer WALLS, a circle on
-layer 0 and the block MARK nested) inserted scaled by 2 and turned by 90
-degrees on layer NOTES in colour 4, and again turned by 30 degrees; MARK
-inserted as an array of three; an insert of a missing block, a hatch, an
-ellipse and a line with an unreadable number, all skipped.
+and with the layer's colour and line type; a closed polyline with a bulge
+(its arc centred at (85.5, 60), radius 25, from -53.13 to 53.13 degrees,
+between the blocks of its straight runs), an open one on a layer that is
+off (colour -3), a closed old-style POLYLINE and a polyface mesh; a circle;
+three arcs (one quarter from 0 to 90 degrees, one across 0 degrees, one
+seen from below, mirrored: from 90 to 180 degrees about (-20, 60)); a full
+ellipse; two texts and an MTEXT with formatting codes; a point; the block
+WIN (a line in the block's colour and line type on layer 0, a line on
+layer WALLS, a circle on layer 0 and the block MARK nested) inserted scaled
+by 2 and turned by 90 degrees on layer NOTES in colour 4, and again turned
+by 30 degrees; MARK inserted as an array of three; the block DOOR (a door
+leaf from (0, 0) to (0, 9) and its swing, an arc about (0, 0) from 0 to 90
+degrees) inserted as it is at (400, 0), mirrored at (420, 0) (the swing
+from 90 to 180 degrees), mirrored and turned by 90 degrees at (460, 0)
+(from 180 to 270), and scaled by 2 along x at (440, 0) (an elliptic arc of
+radius 18, flatness 0.5); an elliptic arc of axis angle 45 degrees; an
+insert of a missing block, a hatch and a line with an unreadable number,
+all skipped.
 fixtures/symbols.txt is its exchange file, checked by hand: the turned
 insert at (200, 100) draws the block's line from (200, 100) to (200, 104).
 
@@ -29,7 +37,7 @@ import tempfile
 import unittest
 from collections import Counter
 
-from tests.support import ci, drawings, dxf, invariant, records, scratch
+from tests.support import arcs, ci, drawings, dxf, invariant, records, route, scratch
 from tests.support.names import EXCHANGE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,9 +130,10 @@ class Fixture(unittest.TestCase):
 
     def test_what_was_skipped_is_counted(self):
         self.assertEqual(dict(self.drawing.skipped), {
-            "POLYLINE (mesh)": 1, "INSERT (no such block)": 1, "HATCH": 1, "ELLIPSE": 1,
+            "POLYLINE (mesh)": 1, "INSERT (no such block)": 1, "HATCH": 1,
             "LINE (incomplete)": 1})
-        self.assertEqual(self.drawing.drawn["INSERT"], 5)   # WIN twice, MARK in each, the array
+        # WIN twice, MARK in each, the array, DOOR four times
+        self.assertEqual(self.drawing.drawn["INSERT"], 9)
 
     def test_shuffled_holds_the_same_records_in_another_order(self):
         plain = drawings.convert(self.drawing)
@@ -191,6 +200,66 @@ class Reader(unittest.TestCase):
         for data, count in cases:
             with self.subTest(data=data[:60]):
                 self.assertEqual(len(dxf.read(data).entities), count)
+
+    def test_arcs_moved_run_through_the_moved_points_counter_clockwise(self):
+        # Each arc record, read back as the host reads it, must start, pass
+        # its middle and end where the transform puts the arc's own start,
+        # middle and end; where the transform mirrors, it runs from the
+        # other end, counter-clockwise still.
+        shapes = [dxf.ArcShape(("3", "4"), "2", "0", "90"),
+                  dxf.ArcShape(("-1", "0.5"), "7", "350", "10"),
+                  dxf.ArcShape(("0", "0"), "5", "30", "330", "0.4", "25")]
+        transforms = {
+            "moved": dxf.moving(20, -3),
+            "turned 30": dxf.rotating(30).then(dxf.moving(1, 2)),
+            "mirrored": dxf.MIRROR_X,
+            "mirrored, turned 90": dxf.MIRROR_X.then(dxf.rotating(90)),
+            "scaled unevenly": dxf.scaling(2, 1),
+            "scaled unevenly, turned 40": dxf.scaling(1, 3).then(dxf.rotating(40)),
+            "mirrored by y, scaled": dxf.scaling(0.5, -1.5).then(dxf.rotating(200)),
+        }
+        for name, transform in transforms.items():
+            for shape in shapes:
+                with self.subTest(transform=name, arc=shape.record()):
+                    before = arcs.arc_of(shape.record())
+                    after = arcs.arc_of(transform.arc(shape).record())
+                    self.assertIsNotNone(after)
+                    middle = before.a1 + before.sweep() / 2
+                    want = [transform.values(*before.point_at(a))
+                            for a in (before.a1, middle, before.a2)]
+                    got = [after.point_at(a)
+                           for a in (after.a1, after.a1 + after.sweep() / 2, after.a2)]
+                    a, b, c, d = transform[:4]
+                    if a * d - b * c < 0:
+                        want.reverse()
+                    for p, q in zip(want, got):
+                        self.assertTrue(arcs.meets(p, q), (p, q))
+
+    def test_bulges_and_ellipses_from_below_as_arc_records(self):
+        cases = [
+            # a bulge of -1 from (0, 0) to (10, 0): a half circle clockwise,
+            # above the chord
+            ([("LWPOLYLINE", [(10, 0), (20, 0), (42, -1), (10, 10), (20, 0), (10, 10), (20, 5)])],
+             ["pl", " 10 0 10 5", "#"], [(0, 0), (5, 5), (10, 0)]),
+            # an ellipse seen from below: its minor axis the other way, so from
+            # (4, 0) to (0, -2) through the fourth quadrant
+            ([("ELLIPSE", [(10, 0), (20, 0), (11, 4), (21, 0), (40, 0.5), (41, 0),
+                           (42, "1.5707963267948966"), (230, -1)])],
+             [], [(4, 0), (2 ** 1.5, -2 ** 0.5), (0, -2)]),
+        ]
+        for entities, others, along in cases:
+            with self.subTest(entities=entities):
+                drawing = dxf.read(dxf_bytes(entities))
+                lines = [line for e in drawings.elements(drawing) for line in e.lines]
+                arc_lines = [line for line in lines if line.startswith("ci")]
+                self.assertEqual([line for line in lines if not line.startswith("ci")], others)
+                self.assertEqual(len(arc_lines), 1)
+                arc = arcs.arc_of(arc_lines[0])
+                got = [arc.point_at(arc.a1 + arc.sweep() * k / 2) for k in range(3)]
+                if not arcs.meets(got[0], along[0]):
+                    got.reverse()   # the record runs the other way round
+                for p, q in zip(along, got):
+                    self.assertTrue(arcs.meets(p, q), (along, got))
 
     def test_text_without_its_formatting(self):
         cases = [
@@ -302,6 +371,67 @@ class RouteModes(unittest.TestCase):
                 self.assertEqual(route_problems(self, selection)[:3], [])
 
 
+class RoutesWithArcs(unittest.TestCase):
+    """The library's drawings that hold arcs, shuffled, joined by route:
+    each checked against the arcs' ends worked out in Python
+    (route.arc_chain_problems): every segment and arc piece once, connected
+    through the arcs, the bridges at the formula with the arcs as edges."""
+
+    MODES = (["/r"], ["/r", "/k"], ["/j", "/m1"], ["/r", "/m1"])
+    DRAWINGS = 24
+
+    def setUp(self):
+        need_library(self)
+
+    def test_copies_moved_scaled_and_turned_keep_their_arcs_meeting(self):
+        # The assembled file places copies turned and scaled: their arcs,
+        # worked out anew, must meet the copies' lines where the drawing's
+        # arcs meet its lines.
+        shapes = [dxf.moving(7.25, -3.5), dxf.scaling(2.54, 2.54), dxf.rotating(37.3),
+                  dxf.scaling(1 / 3, 1 / 3).then(dxf.rotating(200)), dxf.MIRROR_X]
+        checked = 0
+        for path in drawings.selection():
+            drawing = dxf.read_file(os.path.join(dxf.LIBRARY, path))
+            plain = route.arc_graph(drawings.exchange_bytes(drawings.records(
+                drawings.elements(drawing))))
+            if not plain.pieces():
+                continue
+            checked += 1
+            want = (len(plain.pieces()), route.arc_trails_needed(plain))
+            for shape in shapes:
+                with self.subTest(path=path, shape=shape):
+                    copy = route.arc_graph(drawings.exchange_bytes(drawings.records(
+                        drawings.elements(drawing, shape))))
+                    self.assertEqual((len(copy.pieces()), route.arc_trails_needed(copy)), want)
+            if checked == 8:
+                break
+        self.assertEqual(checked, 8)
+
+    def test_shuffled_drawings_with_arcs(self):
+        chosen, pieces = 0, 0
+        with tempfile.TemporaryDirectory() as tmp:
+            for seed, path in enumerate(drawings.selection()):
+                drawing = dxf.read_file(os.path.join(dxf.LIBRARY, path))
+                if not any(e.arcs and e.kind in ("ARC", "ELLIPSE") for e in drawing.entities):
+                    continue
+                data = drawings.shuffled(drawing, seed)
+                graph = route.arc_graph(data)
+                if not graph.pieces():
+                    continue
+                chosen += 1
+                pieces += len(graph.pieces())
+                args = self.MODES[chosen % len(self.MODES)]
+                outcome = scratch.run(tmp, scratch.command(PROGRAM) + args, {EXCHANGE: data})
+                with self.subTest(path=path, args=args):
+                    self.assertEqual((outcome.status, outcome.stderr), (0, b""))
+                    self.assertEqual(route.arc_chain_problems(data, args,
+                                                              outcome.files[EXCHANGE]), [])
+                if chosen == self.DRAWINGS:
+                    break
+        self.assertEqual(chosen, self.DRAWINGS)
+        self.assertGreater(pieces, 2 * self.DRAWINGS)
+
+
 def command(*args):
     return subprocess.run([sys.executable, "-m", "tests.support.drawings"] + list(args),
                           cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -362,7 +492,7 @@ class Command(unittest.TestCase):
         run = command("survey", "--library", library, "--lines", "100")
         self.assertEqual(run.returncode, 0)
         self.assertIn(b"files read: 2, converted with elements: 2", run.stdout)
-        self.assertIn(b"skipped: ELLIPSE 2, HATCH 2, INSERT (no such block) 2", run.stdout)
+        self.assertIn(b"skipped: HATCH 2, INSERT (no such block) 2", run.stdout)
         self.assertIn(b"assembled (seed 1): 100 lines", run.stdout)
 
 

@@ -20,8 +20,16 @@ import random
 import sys
 import tempfile
 
-from tests.support import generate, invariant, scratch
+from tests.support import cases, generate, invariant, scratch
 from tests.support.names import EXCHANGE
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def case_exchange_file(name):
+    """The exchange file of an end-to-end case of the route's folder."""
+    case = cases.parse_case(os.path.join(HERE, "..", "e2e", "cases", "route", name))
+    return dict(case.files)[EXCHANGE]
 
 
 def scenarios():
@@ -35,6 +43,11 @@ def scenarios():
     # its size, up to 64 KiB): some read then comes while a CR is the last
     # byte buffered, and must tell a line end from a lone CR, or fail.
     lone_crs = b"zz" + b"\r" * 70000 + b"\r\n" + generate.drawing(rng, 300, odd=True)
+    # Arcs over several buffers: arc records without ends, then filleted
+    # plates whose arcs are pieces of the route, written from the texts the
+    # chain keeps while the file is read a second time.
+    arcs = case_exchange_file("arcs_bad_records.case") + \
+        case_exchange_file("arcs_plate_by_route.case") * 400
     return [
         ("mixed records, level 0", small, EXCHANGE, [], 0),
         ("several buffers, marker mode, level 0", large, EXCHANGE, ["/m1"], 0),
@@ -48,6 +61,7 @@ def scenarios():
         ("touching only, closed, with a tolerance, level 1", small, EXCHANGE,
          ["/j", "/k", "/f0.5", "/t1"], 1),
         ("lone CRs across the read buffers, level 0", lone_crs, EXCHANGE, [], 0),
+        ("arcs joined by route, marker mode, level 0", arcs, EXCHANGE, ["/r", "/m1"], 0),
         ("empty exchange file, level 0", b"", EXCHANGE, [], 0),
         ("over the line limit", b"ci 0 0 1\r\n" * 50001, EXCHANGE, [], 0),
     ]

@@ -45,6 +45,15 @@ def built_in():
         yield fuzz_input(data, args)
         for fault in (1, 4, 9, 14):
             yield fuzz_input(data, args, fault=fault)
+    # Arcs: the route's arc cases with the options of every route mode and
+    # a fault at a few operations.
+    for name in ("arcs_plate_by_route", "arcs_bad_records", "arcs_touching_only"):
+        case = cases.parse_case(os.path.join(HERE, "..", "e2e", "cases", "route", name + ".case"))
+        data = dict(case.files)[EXCHANGE]
+        for args in (["/r", "/m1"], ["/j", "/k"], ["/r", "/f0.5", "/t2"]):
+            yield fuzz_input(data, args)
+            for fault in (3, 8):
+                yield fuzz_input(data, args, fault=fault)
     yield fuzz_input(b"", [])
     yield fuzz_input(b" 0 0 10 0\r\n", [], lower_name=True, stale_work=True)
 

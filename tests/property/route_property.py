@@ -28,6 +28,13 @@ works out on its own:
 6. On selections of a few pieces, the route's bridging segments are as
    short as the best order of the same pieces found by trying every one,
    within 2 % (the pieces are the runs between the bridges).
+7. Outlines with arcs (fillets, slots, door swings, elliptic bends, arcs
+   that touch nothing), in several orders: every kept segment and every
+   arc piece written exactly once, connected through the arcs (arc ends
+   worked out in Python and compared with the tolerance arcs meet by), no
+   bridge where an arc joins, the bridges at the formula with the arcs as
+   edges, the arcs that meet no segment left where they stood
+   (tests/support/route.py, arc_chain_problems).
 
 Selections are seeded: selection k of a run with --seed S uses the seed
 S + k, and a failure prints the seed that reproduces it alone (--seed N
@@ -49,6 +56,8 @@ from tests.support.names import EXCHANGE
 
 MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j"], ["/j", "/m1"], ["/j", "/k"],
          ["/r", "/f0.3"], ["/j", "/f0.3"], ["/r", "/k", "/f0.3"], ["/f0.3"], ["/k", "/f0.3"]]
+ARC_MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/r", "/k", "/m1"], ["/j"], ["/j", "/m1"],
+             ["/j", "/k"], ["/r", "/f0.3"], ["/j", "/f0.3"], ["/r", "/k", "/f0.3"]]
 
 
 # --- Selections ---------------------------------------------------------------
@@ -394,16 +403,49 @@ def one_selection(words, folder, seed):
     return failures
 
 
+def one_arc_selection(words, folder, seed):
+    """Problems of one seeded selection of outlines with arcs, in three
+    orders and three modes drawn for it."""
+    rng = random.Random(seed)
+    base = generate.arc_outlines(rng)
+    if rng.random() < 0.5:
+        base = generate.near_misses(rng, base)
+    failures = []
+    modes = rng.sample(ARC_MODES, 3)
+    for recs in orders(rng, base):
+        data = generate.crlf_file(recs)
+        for args in modes:
+            problems, result = run(words, folder, recs, args)
+            problems += route.arc_chain_problems(data, args, result) if result else []
+            if problems:
+                failures.append((args, recs, result, problems))
+    return failures
+
+
+def report(seed, failure, option):
+    args, recs, result, problems = failure
+    print("FAIL seed %d (rerun: %s %d --count 1), args %s" % (seed, option, seed, args))
+    for r in recs:
+        print("    in  %r" % r)
+    for line in result.decode("latin-1").split("\r\n"):
+        print("    out %r" % line)
+    for p in problems:
+        print("  problem: " + p)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--program", required=True)
     ap.add_argument("--launcher", default="", help='words put before the program, e.g. "wine64"')
     ap.add_argument("--seed", type=int, default=20261225)
     ap.add_argument("--count", type=int, default=300)
+    ap.add_argument("--arc-seed", type=int, default=20270102)
+    ap.add_argument("--arc-count", type=int, default=200,
+                    help="selections of outlines with arcs (default %(default)s)")
     opts = ap.parse_args()
     words = scratch.command(opts.program, opts.launcher)
     folder = tempfile.mkdtemp(prefix="route_property_")
-    failed = 0
+    failed = done = 0
     try:
         for k in range(opts.count):
             seed = opts.seed + k
@@ -418,10 +460,20 @@ def main():
                     print("  problem: " + p)
             if failed >= 5:
                 break
+        done = k + 1 if opts.count else 0
+        arc_failed = 0
+        for k in range(opts.arc_count):
+            seed = opts.arc_seed + k
+            for failure in one_arc_selection(words, folder, seed)[:1]:
+                arc_failed += 1
+                report(seed, failure, "--count 0 --arc-seed")
+            if arc_failed >= 5:
+                break
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    print("%d selections, %d failed" % (k + 1 if opts.count else 0, failed))
-    return 1 if failed else 0
+    print("%d selections, %d failed" % (done, failed))
+    print("%d selections with arcs, %d failed" % (k + 1 if opts.arc_count else 0, arc_failed))
+    return 1 if failed or arc_failed else 0
 
 
 if __name__ == "__main__":

@@ -16,8 +16,12 @@ this package is found without any change to the import path.
              stands in a polyline block, and what the chain receives
   alignment  which written segment record is which input segment or a
              bridging segment
+  arcs       arc records ("ci x y r a1 a2 f t"): their ends worked out in
+             Python, the tolerance within which an end meets an arc's, the
+             records of a result that make up its chains
   route      what a chain joined by route must be: the segments it keeps,
-             the point each end joins, the fewest trails and bridges
+             the point each end joins, the fewest trails and bridges; with
+             arcs, which are pieces of the route, and a result checked
   invariant  the promise that the drawing is never lost, checked
   generate   exchange files made from a seed, with settings for each use
   dxf        reading ASCII DXF drawings: entities, blocks inserted, layers,

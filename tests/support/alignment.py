@@ -108,13 +108,17 @@ def find_bridges(chained, written):
     return align([key(s) for s in chained], [key(s) for s in written])
 
 
-def find_bridges_in_any_order(chained, written):
+def find_bridges_in_any_order(chained, written, near=None):
     """The indices into `written` of the bridging segments of a chain whose
     order comes from the geometry, or None when the records cannot be
     explained as the input segments (chained, as numbers) and bridges.
     Every input segment must be written once, as read or turned, except one
     whose two ends are written alike, which such a chain drops. Of two
-    equal records, one a bridge, the first is taken for the segment."""
+    equal records, one a bridge, the first is taken for the segment.
+    near: where given, whether two points (x, y) meet within a tolerance
+    (an arc's end and an end that meets it): an input segment that no
+    record matches as written is matched by one whose ends are near its
+    own (the chain wrote an end at the arc's end it meets)."""
 
     def undirected(segment):
         k = as_read(key(segment))
@@ -128,6 +132,17 @@ def find_bridges_in_any_order(chained, written):
             left[k] -= 1
         else:
             bridges.add(i)
+    if near is not None and bridges and any(left.values()):
+        missing = [s for s in chained if left[undirected(s)] > 0]
+        for i in sorted(bridges):
+            w = written[i]
+            for j, s in enumerate(missing):
+                if (near(s[:2], w[:2]) and near(s[2:], w[2:])) or \
+                        (near(s[:2], w[2:]) and near(s[2:], w[:2])):
+                    left[undirected(s)] -= 1
+                    bridges.discard(i)
+                    del missing[j]
+                    break
     if any(n and k[:2] != k[2:] for k, n in left.items()):
         return None
     return bridges

@@ -5,9 +5,16 @@ Each entity becomes one element:
 
   LINE                  a segment record " x1 y1 x2 y2"
   LWPOLYLINE, POLYLINE  a polyline block: "pl", a segment record from each
-  and ARC               vertex to the next (and back to the first where it is
-                        closed), "#"
-  CIRCLE                "ci x y r"
+                        vertex to the next (and back to the first where it is
+                        closed), "#"; a segment that bulges is an arc record
+                        instead, standing between the blocks of the straight
+                        runs before and after it (never an empty block)
+  ARC, ELLIPSE          an arc record "ci x y r a1 a2 f t": centre, radius,
+                        start and end angle in degrees, flatness, angle of
+                        the axis, counter-clockwise from a1 to a2 (a full
+                        ellipse from 0 to 360)
+  CIRCLE                "ci x y r" (a full ellipse where it is scaled
+                        unevenly)
   TEXT, MTEXT           'ch x y 1 0 "text"', the text in code page 932
                         ("?" for a character it cannot hold), cut so that the
                         line stays one record piece
@@ -87,16 +94,39 @@ def text_record(at, text):
     return head + "".join(kept) + '"'
 
 
+def polyline_lines(points, arcs):
+    """A polyline's records: its straight runs as blocks, each arc of a
+    bulge as an arc record between them."""
+    lines, run = [], []
+    for p, q, arc in zip(points, points[1:], arcs + (None,) * len(points)):
+        if arc is None:
+            run.append(segment(p, q))
+            continue
+        if run:
+            lines += ["pl"] + run + ["#"]
+            run = []
+        lines.append(arc.record())
+    if run:
+        lines += ["pl"] + run + ["#"]
+    return lines
+
+
 def element(entity, transform=IDENTITY):
     """The element of an entity, moved by `transform`."""
     points = [transform.point(p) for p in entity.points]
+    arcs = tuple(None if a is None else transform.arc(a) for a in entity.arcs)
     kind = entity.kind
     if kind == "LINE":
         lines = [segment(points[0], points[1])]
-    elif kind in ("LWPOLYLINE", "POLYLINE", "ARC"):
+    elif kind in ("LWPOLYLINE", "POLYLINE"):
         if entity.closed and points[-1] != points[0]:
             points.append(points[0])
-        lines = ["pl"] + [segment(p, q) for p, q in zip(points, points[1:])] + ["#"]
+        lines = polyline_lines(points, arcs)
+    elif kind in ("ARC", "ELLIPSE") or (kind == "CIRCLE" and arcs):
+        lines = [arcs[0].record()]
+    elif kind == "CIRCLE" and not transform.conformal():
+        full = transform.arc(dxf.ArcShape(entity.points[0], entity.radius, "0", "360"))
+        lines = [full.record()]
     elif kind == "CIRCLE":
         lines = ["ci %s %s %s" % (points[0] + (transform.length(entity.radius),))]
     elif kind in ("TEXT", "MTEXT"):

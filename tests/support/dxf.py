@@ -12,21 +12,30 @@ nested inserts up to MAX_DEPTH), each entity with its layer, colour and
 line type resolved:
 
   LINE                    two points
-  LWPOLYLINE, POLYLINE    its vertices, and whether it is closed (bulges are
-                          drawn as their chords)
-  ARC                     a short run of points along it, one chord for at
-                          most ARC_STEP degrees (drawn like an open polyline)
-  CIRCLE                  its centre and radius
+  LWPOLYLINE, POLYLINE    its vertices, and whether it is closed; where a
+                          vertex has a bulge, the arc from it to the next
+                          vertex (Entity.arcs, one for each segment, None
+                          for a straight one)
+  ARC, ELLIPSE            the arc as the host writes it (Entity.arcs holds
+                          one ArcShape): centre, radius, start and end
+                          angle in degrees, flatness and the angle of the
+                          axis; counter-clockwise from the start to the
+                          end, whatever the inserts and extrusions that
+                          mirror it (a mirrored arc is the same curve run
+                          from its other end). A full ellipse runs from 0
+                          to 360 degrees
+  CIRCLE                  its centre and radius (a full ellipse where an
+                          insert scales it unevenly)
   TEXT, MTEXT             its insertion point and its text, formatting codes
                           removed
   POINT                   its position
 
 Coordinates are number texts: the file's own text where an entity is not
 moved (so that numbers stay exact), otherwise Python's repr of the float.
-Entities of other kinds (HATCH, ELLIPSE, SPLINE, DIMENSION, ...), and
-incomplete ones (a number missing or unreadable, a polyline of fewer than
-two vertices), meshes and inserts of missing blocks are skipped and counted
-in Drawing.skipped.
+Entities of other kinds (HATCH, SPLINE, DIMENSION, ...), and incomplete
+ones (a number missing or unreadable, a polyline of fewer than two
+vertices, an arc of no radius or an ellipse of no axis), meshes and inserts
+of missing blocks are skipped and counted in Drawing.skipped.
 """
 
 import math
@@ -38,7 +47,6 @@ from typing import NamedTuple
 LIBRARY = "/usr/share/librecad/library"   # Debian's librecad-data
 
 MAX_DEPTH = 8       # inserts nested deeper than this are skipped
-ARC_STEP = 30.0     # degrees of an arc drawn as one chord, at most
 
 BYBLOCK, BYLAYER, DEFAULT_COLOUR = 0, 256, 7
 CONTINUOUS = "CONTINUOUS"
@@ -218,6 +226,92 @@ class Transform(NamedTuple):
             return r
         return _text(float(r) * math.sqrt(abs(self.a * self.d - self.b * self.c)))
 
+    def linear(self, v):
+        """A vector (numbers) turned and scaled, not moved."""
+        return (self.a * v[0] + self.b * v[1], self.c * v[0] + self.d * v[1])
+
+    def arc(self, shape):
+        """An ArcShape moved: its own texts where the transform only moves
+        it; otherwise worked out anew, so that it runs counter-clockwise
+        even where the transform mirrors it."""
+        if self[:4] == IDENTITY[:4]:
+            return shape._replace(centre=self.point(shape.centre))
+        r, f = float(shape.r), float(shape.f)
+        ct, st = cos_sin(float(shape.t))
+        major = self.linear((r * ct, r * st))
+        minor = self.linear((-f * r * st, f * r * ct))
+        full = shape.is_full()
+        return arc_shape(self.point(shape.centre), major, minor, float(shape.a1),
+                         float(shape.a2), full)
+
+    def conformal(self):
+        """Whether it keeps circles circles (turns, moves, even scales,
+        mirrors)."""
+        a, b, c, d = self[:4]
+        return math.isclose(a * a + c * c, b * b + d * d, rel_tol=1e-12) and \
+            abs(a * b + c * d) <= 1e-12 * (a * a + c * c)
+
+
+class ArcShape(NamedTuple):
+    """An arc as the host writes it, as number texts: centre (a point),
+    radius, start and end angle (degrees), flatness, angle of the axis;
+    its point at angle u is the centre plus the axis turned by t of
+    (r cos u, f r sin u), counter-clockwise from a1 to a2."""
+    centre: tuple
+    r: str
+    a1: str
+    a2: str
+    f: str = "1"
+    t: str = "0"
+
+    def is_full(self):
+        return math.fmod(float(self.a2) - float(self.a1), 360.0) == 0.0
+
+    def record(self):
+        return "ci %s %s %s %s %s %s %s" % (self.centre + self[1:])
+
+
+def _angle_text(v):
+    """An angle in degrees as its text, in [0, 360)."""
+    v = math.fmod(v, 360.0)
+    v = v + 360.0 if v < 0 else v
+    return _text(0.0 if v == 360.0 else v)
+
+
+def arc_shape(centre, major, minor, a1, a2, full=False):
+    """The ArcShape of the curve centre + major cos u + minor sin u, u
+    running up from a1 to a2 (degrees): major and minor are any two
+    vectors (an ellipse's conjugate half-diameters); the result's axes
+    are its own, its angles counter-clockwise. None where it has no
+    extent."""
+    sweep = 360.0 if full else (a2 - a1) % 360.0
+    cross = major[0] * minor[1] - major[1] * minor[0]
+    if cross == 0 or not math.isfinite(cross):
+        return None
+    if cross < 0:   # mirrored: u' = -u runs it the other way round
+        minor = (-minor[0], -minor[1])
+        a1 = -a2
+    dot = major[0] * minor[0] + major[1] * minor[1]
+    big = major[0] ** 2 + major[1] ** 2 - minor[0] ** 2 - minor[1] ** 2
+    phi = 0.0 if dot == 0 else 0.5 * math.atan2(2 * dot, big)
+    c, s = math.cos(phi), math.sin(phi)
+    axis = (major[0] * c + minor[0] * s, major[1] * c + minor[1] * s)
+    other = (-major[0] * s + minor[0] * c, -major[1] * s + minor[1] * c)
+    r = math.hypot(*axis)
+    f = math.hypot(*other) / r
+    t = math.degrees(math.atan2(axis[1], axis[0]))
+    start = a1 - math.degrees(phi)
+    if abs(f - 1.0) <= 1e-12:   # a circle: no axis of its own
+        f, start, t = 1.0, start + t, 0.0
+    if full:
+        first = "0"
+        last = "360"
+    else:
+        first = _angle_text(start)
+        last = _angle_text(float(first) + sweep)
+    return ArcShape(centre, _text(r), first, last, "1" if f == 1.0 else _text(f),
+                    "0" if t == 0.0 else _angle_text(t))
+
 
 IDENTITY = Transform()
 MIRROR_X = Transform(a=-1.0)   # an entity seen from below (extrusion 0 0 -1)
@@ -250,6 +344,9 @@ class Entity(NamedTuple):
     closed: bool = False
     radius: str | None = None
     text: str | None = None
+    # ARC, ELLIPSE: (ArcShape,); a polyline: for each segment its ArcShape
+    # where it bulges, else None; () for the rest
+    arcs: tuple = ()
 
 
 class Style(NamedTuple):
@@ -380,12 +477,20 @@ def _draw(drawing, raw, transform, outer, depth):
     if made is None or isinstance(made, str):
         drawing.skipped["%s (%s)" % (raw.kind, made or "incomplete")] += 1
         return
-    points, closed, radius, text = made
+    points, closed, radius, text, arcs = made
+    arcs = tuple(None if a is None else transform.arc(a) for a in arcs)
+    if raw.kind in ("ARC", "ELLIPSE") and None in arcs:
+        drawing.skipped["%s (no extent)" % raw.kind] += 1
+        return
+    if raw.kind == "CIRCLE" and not transform.conformal():
+        # An uneven scale makes the circle a full ellipse.
+        full = ArcShape(points[0], radius, "0", "360")
+        arcs = tuple(a for a in (transform.arc(full),) if a is not None)
     drawing.entities.append(Entity(
         raw.kind, drawing.layer_number(style.layer), style.colour,
         drawing.linetype_number(style.linetype),
         tuple(transform.point(p) for p in points), closed,
-        None if radius is None else transform.length(radius), text))
+        None if radius is None else transform.length(radius), text, arcs))
     drawing.drawn[raw.kind] += 1
 
 
@@ -419,36 +524,64 @@ def _insert(drawing, raw, transform, style, depth):
                 _draw(drawing, inner, placed, style, depth + 1)
 
 
-# Each shape gives (points, closed, radius, text) in the entity's own
+# Each shape gives (points, closed, radius, text, arcs) in the entity's own
 # coordinates; None where a number it needs is missing or unreadable, or
 # why it is not drawn.
 
 def _line(raw):
     a, b = raw.point(10), raw.point(11)
-    return None if a is None or b is None else ((a, b), False, None, None)
+    return None if a is None or b is None else ((a, b), False, None, None, ())
 
 
 def _lwpolyline(raw):
-    points, x = [], None
+    points, bulges, x = [], [], None
     for code, value in raw.items:
         if code == 10:
             x = number_text(value)
         elif code == 20 and x is not None:
             points.append((x, number_text(value)))
+            bulges.append(None)
             x = None
+        elif code == 42 and points:
+            bulges[-1] = number_text(value)
     if len(points) < 2 or any(None in p for p in points):
         return None
-    return points, _closed(raw), None, None
+    return points, _closed(raw), None, None, _bulge_arcs(points, bulges, _closed(raw))
 
 
 def _polyline(raw):
     flags = _flags(raw)
     if flags & (16 | 64):
         return "mesh"
-    points = [v.point() for v in raw.children if not _flags(v) & 16]   # 16: a spline's frame
+    vertices = [v for v in raw.children if not _flags(v) & 16]   # 16: a spline's frame
+    points = [v.point() for v in vertices]
     if len(points) < 2 or None in points:
         return None
-    return points, _closed(raw), None, None
+    bulges = [v.number(42) for v in vertices]
+    return points, _closed(raw), None, None, _bulge_arcs(points, bulges, _closed(raw))
+
+
+def _bulge_arcs(points, bulges, closed):
+    """For each segment of a polyline, the arc its bulge makes of it (the
+    tangent of a quarter of its angle, counter-clockwise where positive),
+    or None where it is straight."""
+    ends = list(zip(points, points[1:] + (points[:1] if closed else [])))
+    return tuple(_bulge_arc(p, q, b) for (p, q), b in zip(ends, bulges))
+
+
+def _bulge_arc(p, q, bulge):
+    if bulge is None or float(bulge) == 0.0 or p == q:
+        return None
+    b = float(bulge)
+    (px, py), (qx, qy) = (float(v) for v in p), (float(v) for v in q)
+    dx, dy = qx - px, qy - py
+    k = (1.0 - b * b) / (4.0 * b)   # the centre: off the chord's middle, square to it
+    cx, cy = (px + qx) / 2.0 - k * dy, (py + qy) / 2.0 + k * dx
+    r = math.hypot(dx, dy) * (1.0 + b * b) / (4.0 * abs(b))
+    first, last = (p, q) if b > 0 else (q, p)
+    a1 = math.degrees(math.atan2(float(first[1]) - cy, float(first[0]) - cx))
+    a2 = math.degrees(math.atan2(float(last[1]) - cy, float(last[0]) - cx))
+    return ArcShape((_text(cx), _text(cy)), _text(r), _angle_text(a1), _angle_text(a2))
 
 
 def _arc(raw):
@@ -456,19 +589,38 @@ def _arc(raw):
     start, end = raw.number(50, "0"), raw.number(51, "360")
     if None in (centre, r, start, end):
         return None
-    cx, cy, r, start, end = float(centre[0]), float(centre[1]), float(r), float(start), float(end)
-    sweep = (end - start) % 360.0 or 360.0
-    steps = max(2, math.ceil(sweep / ARC_STEP))
-    points = []
-    for i in range(steps + 1):
-        c, s = cos_sin(start + sweep * i / steps)
-        points.append((_text(cx + r * c), _text(cy + r * s)))
-    return points, False, None, None
+    if float(r) <= 0:
+        return "no extent"
+    return (centre,), False, None, None, (ArcShape(centre, r, start, end),)
+
+
+def _ellipse(raw):
+    """An ELLIPSE: its centre, the end of its major axis from the centre
+    (11/21), the ratio of its axes (40) and its start and end parameter in
+    radians (41/42). Its points are in world coordinates; seen from below
+    (extrusion 0 0 -1) it runs the other way round."""
+    centre, axis = raw.point(), raw.point(11)
+    ratio = raw.number(40)
+    start, end = raw.number(41, "0"), raw.number(42, repr(2 * math.pi))
+    extrusion = raw.number(230, "1")
+    if None in (centre, axis, ratio, start, end, extrusion):
+        return None
+    mx, my, k = float(axis[0]), float(axis[1]), float(ratio)
+    if float(extrusion) < 0:
+        k = -k
+    start, end = float(start), float(end)
+    turn = (end - start) % (2 * math.pi)
+    full = min(turn, 2 * math.pi - turn) < 1e-9
+    shape = arc_shape(centre, (mx, my), (-k * my, k * mx), math.degrees(start),
+                      math.degrees(end), full)
+    if shape is None:
+        return "no extent"
+    return (centre,), False, None, None, (shape,)
 
 
 def _circle(raw):
     centre, r = raw.point(), raw.number(40)
-    return None if centre is None or r is None else ((centre,), False, r, None)
+    return None if centre is None or r is None else ((centre,), False, r, None, ())
 
 
 def _text_entity(raw):
@@ -479,12 +631,12 @@ def _text_entity(raw):
         text = mtext_plain("".join(v for c, v in raw.items if c == 3) + raw.first(1, ""))
     else:
         text = special_characters(unicode_escapes(raw.first(1, "")))
-    return (at,), False, None, text
+    return (at,), False, None, text, ()
 
 
 def _point(raw):
     at = raw.point()
-    return None if at is None else ((at,), False, None, None)
+    return None if at is None else ((at,), False, None, None, ())
 
 
 def _flags(raw):
@@ -499,7 +651,7 @@ def _closed(raw):
 
 
 _SHAPES = {"LINE": _line, "LWPOLYLINE": _lwpolyline, "POLYLINE": _polyline, "ARC": _arc,
-           "CIRCLE": _circle, "TEXT": _text_entity, "MTEXT": _text_entity, "POINT": _point}
+           "ELLIPSE": _ellipse, "CIRCLE": _circle, "TEXT": _text_entity, "MTEXT": _text_entity, "POINT": _point}
 
 
 # --------------------------------------------------------------- text

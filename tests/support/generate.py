@@ -22,7 +22,16 @@ gives the same bytes. One vocabulary of records serves every use:
   many_segments() a selection of many segments, for the line limit.
   reordered()     a selection's elements in another order, its polyline
                   blocks whole.
+  arc_outlines()  outlines with arcs, as a host writes them: plates with
+                  fillets, slots, walls with door swings, elliptic bends,
+                  turned and placed apart, their straight runs loose or
+                  in blocks; arcs that touch no segment; ends that meet an
+                  arc's end nearly or not quite: the route property test.
 """
+
+import math
+
+from tests.support import arcs
 
 # --------------------------------------------------------------- shared
 
@@ -417,3 +426,201 @@ def many_segments(lines, touching):
     else:
         rows = [b" %d 0 %d 1\r\n" % (2 * i, 2 * i) for i in range(lines)]
     return b"".join(rows)
+
+
+# --------------------------------------------------------------- outlines with arcs
+
+class Outline:
+    """The records of one outline, drawn in its own coordinates and turned
+    by `turn` degrees about its origin, placed at `at`. Ends are worked out
+    in Python, the way a host works them out: a segment from the corners,
+    an arc from its centre and angles, so that where they meet they agree
+    only to the last few bits, unless the turn is a multiple of 90."""
+
+    def __init__(self, rng, at, turn):
+        self.rng = rng
+        self.at = at
+        self.turn = turn
+        self.cos, self.sin = arcs.cos_sin(turn)
+        self.elements = []
+        self.run = []       # a straight run being drawn: its points
+
+    def place(self, p):
+        x, y = p
+        return (self.at[0] + self.cos * x - self.sin * y, self.at[1] + self.sin * x + self.cos * y)
+
+    def line(self, p, q):
+        """A straight piece from p to q: goes on the run being drawn."""
+        if not self.run:
+            self.run = [p]
+        self.run.append(q)
+
+    def end_run(self):
+        """The run drawn so far: a polyline block, or loose segments in any
+        direction and order."""
+        points, self.run = [self.place(p) for p in self.run], []
+        if len(points) < 2:
+            return
+        pairs = list(zip(points, points[1:]))
+        rng = self.rng
+        if rng.random() < 0.5:
+            if rng.random() < 0.5:
+                pairs = [(q, p) for p, q in reversed(pairs)]
+            self.elements.append(["pl"] + [segment(*map(repr, p + q)) for p, q in pairs] + ["#"])
+            return
+        for p, q in pairs:
+            if rng.random() < 0.5:
+                p, q = q, p
+            self.elements.append([segment(*map(repr, p + q))])
+
+    def arc(self, centre, r, a1, a2, f=1.0, t=0.0):
+        """An arc in the outline's coordinates, counter-clockwise from a1
+        to a2; it ends the straight run. Angles written as a host may:
+        now and then a turn more or less."""
+        self.end_run()
+        rng = self.rng
+        cx, cy = self.place(centre)
+        # A circle's arc turns with its angles, an ellipse's with its axis.
+        shift = 360.0 * rng.choice((0, 0, 0, 0, 1, -1))
+        turn_angles = self.turn if f == 1.0 else 0.0
+        a1, a2 = a1 + turn_angles + shift, a2 + turn_angles + shift
+        if rng.random() < 0.3:
+            a2 += 360.0 * rng.choice((1, -1))   # the same end, a turn away
+        words = [repr(cx), repr(cy), repr(float(r)), repr(a1), repr(a2)]
+        if f != 1.0 or rng.random() < 0.6:
+            words += [repr(float(f)), repr(t + self.turn if f != 1.0 else 0.0)]
+        self.elements.append(["ci " + " ".join(words)])
+
+    def local_arc(self, centre, r, a1, a2, f=1.0, t=0.0):
+        """The Arc in the outline's own coordinates (to find its ends)."""
+        return arcs.Arc(centre[0], centre[1], r, a1, a2, f, t)
+
+
+def plate(o, w, h, radii, open_side):
+    """A plate w x h with a fillet of radii[i] (0: a sharp corner) at each
+    corner, counter-clockwise from the lower left; with open_side, one
+    straight side is left out."""
+    r0, r1, r2, r3 = radii
+    sides = [((r0, 0), (w - r1, 0)), ((w, r1), (w, h - r2)), ((w - r2, h), (r3, h)),
+             ((0, h - r3), (0, r0))]
+    corners = [((w - r1, r1), r1, 270, 360), ((w - r2, h - r2), r2, 0, 90),
+               ((r3, h - r3), r3, 90, 180), ((r0, r0), r0, 180, 270)]
+    for k in range(4):
+        if k != open_side:
+            o.line(*sides[k])
+        else:
+            o.end_run()
+        centre, r, a1, a2 = corners[k]
+        if r:
+            o.arc(centre, r, a1, a2)
+    o.end_run()
+
+
+def slot(o, length, r):
+    """A slot: two straight sides and a half circle at each end, now and
+    then drawn as two quarters that meet one another."""
+    o.line((0, -r), (length, -r))
+    for centre, a1 in (((length, 0), 270), ((0, 0), 90)):
+        if o.rng.random() < 0.5:
+            o.arc(centre, r, a1, a1 + 180)
+        else:
+            o.arc(centre, r, a1 + 90, a1 + 180)
+            o.arc(centre, r, a1, a1 + 90)
+        if centre[0]:
+            o.line((length, r), (0, r))
+    o.end_run()
+
+
+def door(o, before, width, after, swing):
+    """A wall with a door: the wall to the hinge, the leaf standing open
+    at a right angle, its swing from the leaf's end to the far jamb, the
+    wall on; swing 0 to 3 opens it to one side or the other, hinged on
+    either jamb."""
+    hinge = before if swing < 2 else before + width
+    side = 1 if swing % 2 == 0 else -1
+    o.line((0, 0), (before, 0))
+    o.end_run()
+    o.line((hinge, 0), (hinge, side * width))
+    o.end_run()
+    if swing < 2:
+        o.arc((hinge, 0), width, 0 if side > 0 else 270, 90 if side > 0 else 360)
+    else:
+        o.arc((hinge, 0), width, 90 if side > 0 else 180, 180 if side > 0 else 270)
+    o.line((before + width, 0), (before + width + after, 0))
+    o.end_run()
+
+
+def bend(o, a, b, t, legs):
+    """An elliptic quarter (half axes a and b, axis at t degrees) with a
+    straight leg from each end."""
+    arc = o.local_arc((0, 0), a, 0.0, 90.0, b / a, t)
+    start, end = arc.ends()
+    ct, st = arcs.cos_sin(t)
+    o.line((start[0] + legs * st * -1, start[1] + legs * ct * -1), start)
+    o.end_run()
+    o.arc((0, 0), a, 0.0, 90.0, b / a, t)
+    o.line(end, (end[0] - legs * ct, end[1] - legs * st))
+    o.end_run()
+
+
+def stray_arcs(o, r, whole):
+    """Arcs that meet no segment: one alone, or two that make a circle."""
+    if whole:
+        o.arc((0, 0), r, 0, 180)
+        o.arc((0, 0), r, 180, 360)
+    else:
+        o.arc((0, 0), r, 30, 200)
+
+
+def near_misses(rng, recs, rate=0.3):
+    """The selection with, now and then, a segment end that met an arc's
+    end moved off it: by 1e-11 of its size (it still meets) or by 0.05 (a
+    gap, closed by a tolerance of /f0.3)."""
+    ends = []
+    for r in recs:
+        arc = arcs.arc_of(r) if r.startswith("ci") else None
+        if arc:
+            ends += arc.ends()
+    out = []
+    for r in recs:
+        if r.startswith(" ") and ends and rng.random() < rate:
+            v = [float(t) for t in r.split()]
+            for i in (0, 2):
+                if any(math.hypot(v[i] - e[0], v[i + 1] - e[1]) < 1e-6 for e in ends):
+                    step = rng.choice((1e-11 * max(1.0, abs(v[i]), abs(v[i + 1])), 0.05))
+                    v[i] += step
+            r = segment(*map(repr, v))
+        out.append(r)
+    return out
+
+
+def arc_outlines(rng, most=3):
+    """A selection (lines of text) of one to `most` outlines with arcs and
+    now and then arcs that meet no segment, a text, a circle and a layer
+    change, each outline in a cell of its own on a sheet."""
+    makers = [
+        lambda o: plate(o, rng.uniform(20, 100), rng.uniform(20, 100),
+                        [rng.choice((0, 1, 5, 10)) for _ in range(4)],
+                        rng.choice((None, None, None, rng.randrange(4)))),
+        lambda o: slot(o, rng.uniform(10, 60), rng.uniform(1, 8)),
+        lambda o: door(o, rng.uniform(10, 50), rng.choice((8, 9, 7.5)), rng.uniform(10, 50),
+                       rng.randrange(4)),
+        lambda o: bend(o, rng.uniform(5, 20), rng.uniform(2, 5), rng.uniform(0, 360),
+                       rng.uniform(3, 20)),
+    ]
+    cells = rng.sample(range(16), 4)
+    elements = []
+    for k in range(rng.randint(1, most)):
+        turn = rng.choice((0.0, 90.0, 180.0, 270.0, rng.uniform(0, 360), rng.uniform(-720, 720)))
+        o = Outline(rng, (300.0 * (cells[k] % 4), 300.0 * (cells[k] // 4)), turn)
+        rng.choice(makers)(o)
+        elements += o.elements
+    if rng.random() < 0.4:
+        o = Outline(rng, (300.0 * (cells[3] % 4), 300.0 * (cells[3] // 4)), rng.uniform(0, 360))
+        stray_arcs(o, rng.uniform(2, 30), rng.random() < 0.5)
+        elements += o.elements
+    for extra in ('ch 1 2 1 0 "DOOR"', "ci 500 500 20", "ly3", "lc5"):
+        if rng.random() < 0.3:
+            elements.append([extra])
+    rng.shuffle(elements)
+    return [r for e in elements for r in e]

@@ -206,19 +206,25 @@ def route_attributes(selection, result, tolerance=0.0):
     problems = []
     chain_first = first_chained(selection, tolerance)
     written = attributes_in_effect(result)[:-4]   # the trailer aside
-    chain = [(k, a) for k, (r, a) in enumerate(written) if r.kind in (records.SEGMENT,
-                                                                       records.ZERO)]
+    # The arcs that meet the segments are pieces of the chain, written in it.
+    arc_pieces = {a.line for a in route.arc_graph(selection, tolerance).pieces()}
+
+    def chained(r):
+        return r.kind in (records.SEGMENT, records.ZERO) or (
+            r.kind == records.COPIED and r.line.rstrip(b"\r\n") in arc_pieces)
+
+    chain = [(k, a) for k, (r, a) in enumerate(written) if chained(r)]
     if chain_first is not None:
         want = tuple(chain_first.attributes)
         if any(a != want for _, a in chain):
-            problems.append("a segment record of the chain is not on %s" % (want,))
+            problems.append("a record of the chain is not on %s" % (want,))
     elif chain:
         problems.append("segment records without a segment to chain")
     after_chain = chain[0][0] if chain else len(written)
 
     def unchained(pairs):
         return [(k, r, a) for k, (r, a) in enumerate(pairs)
-                if r.kind in (records.COPIED, records.REWRITTEN)]
+                if r.kind in (records.COPIED, records.REWRITTEN) and not chained(r)]
 
     read = unchained(attributes_in_effect(selection))
     back = unchained(written)

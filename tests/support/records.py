@@ -266,21 +266,23 @@ def chain_input(data):
     return [(r.segment, r.in_polyline_block) for r in read_records(data) if r.kind == SEGMENT]
 
 
-def bridges_of(selection, result):
+def bridges_of(selection, result, near=None):
     """The indices among the result's segment records of the bridging
     segments, or None when the result is not a chain of the selection: one
-    in the order of the file, or else one in an order from the geometry."""
+    in the order of the file, or else one in an order from the geometry
+    (near: as alignment.find_bridges_in_any_order takes it, for ends
+    written at the arc's end they meet)."""
     chained = chained_segments(selection)
     written = [r.segment for r in segment_records(result)]
     bridges = alignment.find_bridges(chained, written)
     if bridges is None:
-        bridges = alignment.find_bridges_in_any_order(chained, written)
+        bridges = alignment.find_bridges_in_any_order(chained, written, near)
     return bridges
 
 
-def summarize(selection, result):
+def summarize(selection, result, near=None):
     """Counts for a selection (bytes) and the result read back (bytes or
-    None when there is none)."""
+    None when there is none); near as bridges_of takes it."""
     records = read_records(selection)
     counts = {kind: 0 for kind in (SEGMENT, ZERO, REWRITTEN, DROPPED, ABSORBED, COPIED)}
     for record in records:
@@ -298,6 +300,6 @@ def summarize(selection, result):
     }
     if result is not None:
         summary["segments_out"] = len(segment_records(result))
-        bridges = bridges_of(selection, result)
+        bridges = bridges_of(selection, result, near)
         summary["bridges"] = None if bridges is None else len(bridges)
     return summary

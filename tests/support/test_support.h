@@ -150,6 +150,13 @@ class CollectedRecords : public SegmentSink {
   void segment(const Segment& s) override { text_ += shown(s); }
   void polyline_start() override { text_ += "pl\n"; }
   void polyline_end() override { text_ += "#\n"; }
+  // A record as read (an arc in the chain), marked so that it cannot be
+  // taken for a segment.
+  void record(std::string_view text) override {
+    text_ += "record ";
+    text_ += text;
+    if (text.empty() || text.back() != '\n') text_ += "\n";
+  }
   const std::string& text() const { return text_; }
 
   // The text of the given segments, as `text()` shows them.
@@ -172,7 +179,7 @@ class CollectedRecords : public SegmentSink {
 // Room for the routing modes' tables, from the heap (a test may): as large
 // as a run's unless asked otherwise.
 struct RoutingMemory {
-  explicit RoutingMemory(std::size_t bytes = std::size_t(8) << 20)
+  explicit RoutingMemory(std::size_t bytes = routing_arena().size())
       : block(bytes / sizeof(std::max_align_t)) {}
   std::vector<std::max_align_t> block;
   Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};

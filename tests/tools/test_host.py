@@ -19,7 +19,7 @@ import sys
 import tempfile
 import unittest
 
-from tests.support import commands, generate, options, records, route, scratch
+from tests.support import arcs, commands, generate, options, records, route, scratch
 from tests.support.alignment import find_bridges
 from tests.support.names import EXCHANGE, WORK
 from tools import host
@@ -191,6 +191,42 @@ class BridgesOfRoutes(unittest.TestCase):
                     self.assertEqual(len(bridges), want)
                     written = records.segment_records(result)
                     self.assertEqual(len(written) - len(bridges), len(kept))
+
+
+class ArcsOfRoutes(unittest.TestCase):
+    """The stand-in's counts of arcs, checked against segchain on generated
+    outlines with arcs (seeded): in a route mode as many arcs in the chain
+    as meet a segment, directly or through other arcs, and the bridging
+    segments as the route's formula wants them with those arcs as edges
+    (no arc record ever counted as one); in the order of the file none in
+    the chain."""
+
+    def test_generated(self):
+        rng = random.Random(20270102)
+        modes = [["/r"], ["/r", "/k"], ["/j"], []]
+        with tempfile.TemporaryDirectory() as tmp:
+            for case in range(24):
+                lines = generate.arc_outlines(rng)
+                selection = generate.crlf_file(lines)
+                words = modes[case % len(modes)]
+                outcome, result, _ = host.run(selection, words, PROGRAM, LAUNCHER,
+                                              os.path.join(tmp, "c%d" % case), 60)
+                self.assertEqual(outcome.status, 0)
+                graph = route.arc_graph(selection)
+                arcs_in, in_chain = host.arc_counts(selection, result, words)
+                with self.subTest(case=case, words=words, selection=lines):
+                    self.assertEqual(arcs_in, len(graph.arcs))
+                    if not words:
+                        self.assertEqual(in_chain, 0)
+                        continue
+                    self.assertEqual(in_chain, len(graph.pieces()))
+                    bridges = records.bridges_of(selection, result, arcs.near)
+                    self.assertIsNotNone(bridges)
+                    if words != ["/j"]:
+                        self.assertEqual(len(bridges),
+                                         route.arc_bridges_needed(graph, "/k" in words))
+                    else:
+                        self.assertEqual(len(bridges), 0)
 
 
 class AttributesAsSegchainReadsThem(unittest.TestCase):

@@ -41,7 +41,7 @@ import zlib
 from collections import namedtuple
 from unittest import mock
 
-from tests.support import ci, generate, records
+from tests.support import arcs, ci, generate, records
 from tests.support.alignment import find_bridges, find_bridges_in_any_order
 from tools import lanes, svg
 
@@ -438,6 +438,126 @@ def assert_fits(test, root):
         test.assertTrue(0 <= x <= width and 0 <= y <= height, (x, y))
 
 
+def arc_paths(root):
+    """The <path> elements of the arc records: class arc, "arc piece" for
+    those in the chain."""
+    return [e for e in root.iter("{%s}path" % NS["s"]) if classes(e)[:1] == ["arc"]]
+
+
+ARC_PATH = re.compile(r"M(\S+) (\S+)A(\S+) (\S+) (\S+) 0 ([01]) (\S+) (\S+)"
+                      r"A\S+ \S+ \S+ 0 ([01]) (\S+) (\S+)$")
+
+
+def arc_path_points(element):
+    """The start, middle and end pixel points of an arc's path, and its
+    two sweep flags."""
+    m = ARC_PATH.match(element.get("d"))
+    v = [float(t) for t in m.groups()]
+    return (v[0], v[1]), (v[6], v[7]), (v[9], v[10]), (int(v[5]), int(v[8]))
+
+
+def crlf(lines):
+    return generate.crlf_file(lines)
+
+
+# A plate of 100 x 60 with four fillets of radius 10, and an arc apart.
+PLATE_ARCS = ["ci 90 10 10 270 360 1 0", "ci 90 50 10 0 90 1 0", "ci 10 50 10 90 180 1 0",
+              "ci 10 10 10 180 270 1 0"]
+PLATE = crlf(["hq", "lg0", "ly2", "lc2", "lt1", " 10 0 90 0", " 100 10 100 50", "lc5"]
+             + PLATE_ARCS + [" 90 60 10 60", " 0 50 0 10", "ci 130 30 10 45 300", "ci 130 80 4"])
+
+
+def plate_result(pieces):
+    """A result of the plate (as a route gives it) walked clockwise from
+    (0, 10), with the arcs `pieces` (indices into PLATE_ARCS) in the chain
+    and a bridging segment across each of the others but the last (those
+    copied after the chain, where they stood among the other records)."""
+    walk = [((0, 10), (0, 50), 2), ((10, 60), (90, 60), 1), ((100, 50), (100, 10), 0),
+            ((90, 0), (10, 0), 3)]
+    lines = ["hd", "lg0", "ly2", "lc2", "lt1"]
+    for k, (p, q, arc) in enumerate(walk):
+        lines.append(" %.12f %.12f %.12f %.12f " % (p + q))
+        if arc in pieces:
+            lines.append(PLATE_ARCS[arc])
+        elif k + 1 < len(walk):
+            lines.append(" %.12f %.12f %.12f %.12f " % (q + walk[k + 1][0]))
+    lines += [line for k, line in enumerate(PLATE_ARCS) if k not in pieces]
+    return crlf(lines + ["ci 130 30 10 45 300", "ci 130 80 4", "#", "lg14", "ly2", "lt1", "lc2"])
+
+
+class Arcs(unittest.TestCase):
+    """Arc records drawn as arcs: the selection's their own way round, the
+    result's pieces of the chain the way it walks them, in its colour."""
+
+    def test_arcs_of_a_selection_drawn_counter_clockwise_through_their_ends(self):
+        root = parse(svg.picture(PLATE, None, "plate", role="selection"))
+        paths = arc_paths(root)
+        self.assertEqual(len(paths), 5)
+        self.assertTrue(all(classes(e) == ["arc"] for e in paths))
+        self.assertEqual(len(root.findall(".//s:circle[@class='circle']", NS)), 1)
+        plate = records.read_records(PLATE)
+        box = svg.Box([r.segment for r in plate if r.segment is not None],
+                      svg.drawable_extents(plate))
+        for element, line in zip(paths, PLATE_ARCS + ["ci 130 30 10 45 300"]):
+            with self.subTest(arc=line):
+                arc = arcs.arc_of(line)
+                start, middle, end, flags = arc_path_points(element)
+                self.assertLess(distance(start, box.point(*arc.ends()[0])), 0.01)
+                self.assertLess(distance(end, box.point(*arc.ends()[1])), 0.01)
+                self.assertLess(distance(middle, box.point(
+                    *arc.point_at(arc.a1 + arc.sweep() / 2))), 0.01)
+                self.assertEqual(flags, (0, 0))   # counter-clockwise as the eye sees it
+        # Each arc's arrowhead at its middle: the stray arc, from 45 to 300
+        # degrees, runs down at its middle (172.5 degrees), y pointing down.
+        heads = [e for e in root.iter("{%s}path" % NS["s"]) if "arc-head" in classes(e)]
+        self.assertEqual(len(heads), 5)
+        tip = [float(v) for v in re.findall(r"-?[0-9.]+", heads[-1].get("d"))]
+        self.assertGreater(tip[1], (tip[3] + tip[5]) / 2)
+        # The fillets in the colour current at them, the stray arc too.
+        self.assertEqual([e.get("stroke") for e in paths], [svg.line_colour(5)] * 5)
+        self.assertIn("arcs (ci)", texts(root))
+
+    def test_pieces_of_the_chain_walked_its_way_in_its_colour(self):
+        result = plate_result({0, 1, 2, 3})
+        root = parse(svg.picture(result, PLATE, "plate"))
+        paths = arc_paths(root)
+        self.assertEqual([classes(e) for e in paths], [["arc", "piece"]] * 4 + [["arc"]])
+        self.assertEqual({e.get("stroke") for e in paths}, {svg.line_colour(2)})
+        # Walked clockwise: each piece's path from its end angle to its
+        # start, the other way round as the eye sees it.
+        for element in paths[:4]:
+            self.assertEqual(arc_path_points(element)[3], (1, 1))
+        self.assertEqual(arc_path_points(paths[4])[3], (0, 0))
+        self.assertEqual(len(drawn_records(root)), 4)
+        self.assertEqual(root.findall(".//s:path[@class='band']", NS), [])
+        self.assertIn("arcs in the chain", texts(root))
+        # The chain ends with the last fillet, at (0, 10): the red square is there.
+        box_records = records.read_records(result) + records.read_records(PLATE)
+        box = svg.Box([r.segment for r in box_records if r.segment is not None],
+                      svg.drawable_extents(records.read_records(result)))
+        end = root.find(".//s:rect[@class='end']", NS)
+        self.assertLess(distance((float(end.get("x")) + 6, float(end.get("y")) + 6),
+                                 box.point(0, 10)), 0.01)
+
+    def test_bridges_across_arcs_that_are_not_pieces_and_the_words_for_several_chains(self):
+        result = plate_result({1})
+        self.assertEqual(len(records.bridges_of(PLATE, result)), 2)
+        root = parse(svg.picture(result, PLATE, "plate"))
+        self.assertEqual([classes(e) for e in arc_paths(root)],
+                         [["arc", "piece"]] + [["arc"]] * 4)
+        self.assertEqual(len(root.findall(".//s:path[@class='band']", NS)), 2)
+        one = records.read_records(plate_result({0, 1, 2, 3}))
+        self.assertIn("one chain", svg.intro_text(one))
+        # Touching only: the fillets' runs apart, as /j writes them.
+        apart = crlf(["hd", " 0 0 10 0 ", "ci 10 5 5 270 360 1 0", " 15 5 15 9 ",
+                      " 50 50 60 50 ", " 70 70 80 70 ", "#", "lg14", "ly14", "lt20", "lc20"])
+        words = svg.intro_text(records.read_records(apart), 0)
+        self.assertIn("3 chains", words)
+        self.assertIn("no bridging segment", words)
+        root = parse(svg.picture(apart, None, "apart", role="result"))
+        self.assertIn("start of the first chain", "".join(root.itertext()))
+
+
 class AnyFile(unittest.TestCase):
     """Exchange files of every odd form (seeded) give well-formed pictures
     that fit their size, with one element per segment record that can be
@@ -500,13 +620,19 @@ class Room(unittest.TestCase):
         magenta, black = svg.line_colour(5), svg.line_colour(2)
         self.assertNotEqual(magenta, black)
         before = [e.get("stroke") for e in drawn_records(self.selection)]
-        # Walls and the zero-length record on layer 2, colour 2; the
-        # rectangle and the shelf on layer 3, colour 5.
-        self.assertEqual(before, [black] * 7 + [magenta] * 5)
+        # Walls, the door leaf and the zero-length record on layer 2,
+        # colour 2; the rectangle and the shelf on layer 3, colour 5.
+        self.assertEqual(before, [black] * 8 + [magenta] * 5)
         after = drawn_records(self.result)
-        self.assertEqual([e.get("stroke") for e in after], [black] * 15)
+        self.assertEqual([e.get("stroke") for e in after], [black] * 17)
+        # In the order of the file the door's swing and the rounded corner
+        # are records like any other: bridging segments 3 and 6 run along
+        # their chords.
         self.assertEqual([i for i, e in enumerate(after) if e.get("class") == "bridge"],
-                         [1, 5, 8, 13])
+                         [2, 5, 7, 10, 15])
+        for root in (self.selection, self.result):
+            self.assertEqual([(classes(e), e.get("stroke")) for e in arc_paths(root)],
+                             [(["arc"], black)] * 2)
 
     def test_circles_texts_and_zero_length_records_drawn_apart(self):
         # The circle "ci 900 900 300" and the text at 1800 1350, each in
@@ -566,26 +692,27 @@ class Room(unittest.TestCase):
 
     def test_panel_names_layers_and_colours(self):
         before = " | ".join(texts(self.selection))
-        self.assertIn("layer 2, colour 2, type 1 | 7", before)
+        self.assertIn("layer 2, colour 2, type 1 | 8", before)
         self.assertIn("layer 3, colour 5, type 1 | 5", before)
         self.assertIn("of zero length, dropped | 1", before)
         self.assertIn("circles (ci) | 1", before)
+        self.assertIn("arcs (ci) | 2", before)
         after = " ".join(texts(self.result))
-        self.assertIn("layer 2, colour 2, type 1 15", after)
-        self.assertIn("of them bridging segments 4", after)
+        self.assertIn("layer 2, colour 2, type 1 17", after)
+        self.assertIn("of them bridging segments 5", after)
         self.assertIn("5 of them came from layer 3, colour 5, type 1", after)
         self.assertNotIn("layer 3, colour 5, type 1 5", after)
 
     def test_other_records_listed_by_kind_and_count(self):
         self.assertEqual(" ".join(texts(self.selection, "others")),
-                         "Other records: 13 "
-                         "copied unchanged (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "Other records: 15 "
+                         "copied unchanged (7) lg 1 \u00b7 ci 3 \u00b7 tx 1 \u00b7 z 1 \u00b7 bz 1 "
                          "rewritten as hd (1) hq 1 "
                          "absorbed (5) ly 2 \u00b7 lc 2 \u00b7 lt 1 "
                          "dropped (2) pl 1 \u00b7 # 1")
         self.assertEqual(" ".join(texts(self.result, "others")),
                          "Other records "
-                         "passed through (5) lg 1 \u00b7 tx 1 \u00b7 ci 1 \u00b7 z 1 \u00b7 bz 1 "
+                         "passed through (7) lg 1 \u00b7 ci 3 \u00b7 tx 1 \u00b7 z 1 \u00b7 bz 1 "
                          "rewritten (1) hq 1, now hd "
                          "written ahead of the chain ly2 lc2 lt1 "
                          "written at the end # lg0 ly2 lt1 lc2 "
@@ -606,7 +733,7 @@ class Room(unittest.TestCase):
         bridges = [e for e in after if e.get("class") == "bridge"]
         badges = [(float(b.get("cx")), float(b.get("cy")))
                   for b in self.result.findall(".//s:circle[@class='badge']", NS)]
-        self.assertEqual(texts(self.result, "badge"), ["2", "6", "9", "14"])
+        self.assertEqual(texts(self.result, "badge"), ["3", "6", "8", "11", "16"])
         for bridge, badge in zip(bridges, badges):
             self.assertLess(distance(badge, middle_of(bridge)), 0.5)
         # Every badge stands clear of every other, and of the middle of
@@ -615,14 +742,14 @@ class Room(unittest.TestCase):
             for j, other in enumerate(bridges):
                 if i != j:
                     self.assertGreater(distance(a, middle_of(other)), 2 * svg.BADGE_R)
-        # 14 goes back along the end of 9: it is drawn beside it, a lane
-        # off the line of 9, straight and parallel to its own true line.
-        nine, fourteen = bridges[2], bridges[3]
-        self.assertTrue(nine.tag.endswith("}line"))
-        points = points_of(fourteen)
+        # 16 goes back along the end of 11: it is drawn beside it, a lane
+        # off the line of 11, straight and parallel to its own true line.
+        eleven, sixteen = bridges[3], bridges[4]
+        self.assertTrue(eleven.tag.endswith("}line"))
+        points = points_of(sixteen)
         self.assertEqual(len(points), 4)
-        (ax, ay), (bx, by) = ends_of(nine)
-        self.assertGreater(off_line(middle_of(fourteen), (ax, ay), (bx, by)), svg.LANE - 1)
+        (ax, ay), (bx, by) = ends_of(eleven)
+        self.assertGreater(off_line(middle_of(sixteen), (ax, ay), (bx, by)), svg.LANE - 1)
         for p in points[1:3]:
             self.assertAlmostEqual(off_line(p, points[0], points[-1]), svg.LANE, places=1)
 

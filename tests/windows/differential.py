@@ -29,6 +29,7 @@ from __future__ import annotations
 import argparse
 import concurrent.futures
 import json
+import math
 import os
 import random
 import shutil
@@ -97,11 +98,34 @@ ROUTE_ARGS = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j", "/m1"], ["/j", "/k"], 
               ["/f0.5"], ["/r", "/k", "/f2"]]
 
 
+def arcs_at_any_angle(r: random.Random, count: int) -> bytes:
+    """Arc records of circles and ellipses at any angles and axis angles,
+    each with a segment from both ends (computed here, so within an arc
+    end's reach of the program's own) and now and then a loose one: their
+    ends come from the program's own sine and cosine, whose bits every
+    build must share, and the route bridges to them."""
+    lines = []
+    for _ in range(count):
+        cx, cy = r.uniform(-5000, 5000), r.uniform(-5000, 5000)
+        rad, a1 = r.uniform(0.5, 800), r.uniform(-720, 720)
+        a2 = a1 + r.uniform(1, 359)
+        flat, turn = r.choice([1.0, 1.0, r.uniform(0.1, 1)]), r.choice([0.0, 0.0, r.uniform(-180, 180)])
+        lines.append("ci %r %r %r %r %r %r %r" % (cx, cy, rad, a1, a2, flat, turn))
+        ct, st = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+        for a in (a1, a2) if r.random() < 0.8 else ():
+            u, v = rad * math.cos(math.radians(a)), flat * rad * math.sin(math.radians(a))
+            x, y = cx + u * ct - v * st, cy + u * st + v * ct
+            lines.append(" %r %r %r %r" % (x, y, x + r.uniform(-99, 99), y + r.uniform(-99, 99)))
+    r.shuffle(lines)
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
 def route_case(number: int, seed: int) -> Case:
     r = random.Random(f"{seed}:route:{number}")
     lines = r.choice([40, 200, 1000, 4000])
+    arcs = arcs_at_any_angle(r, lines // 8) if r.random() < 0.5 else b""
     return Case(number, args=r.choice(ROUTE_ARGS),
-                files={EXCHANGE: generate.drawing(r, lines, odd=r.random() < 0.3)})
+                files={EXCHANGE: arcs + generate.drawing(r, lines, odd=r.random() < 0.3)})
 
 
 def special_cases(start: int) -> list[Case]:
