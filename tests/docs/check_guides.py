@@ -195,17 +195,20 @@ def route_fewest_bridges(p: Program, source: str) -> list[str]:
 
 def sample_room(p: Program, source: str) -> list[str]:
     selection = sample(source, "room.txt")
-    door, window = {(1500.0, 0.0), (2400.0, 0.0)}, {(1200.0, 2700.0), (2000.0, 2700.0)}
+    # Straight across the door's swing and the rounded corner, across the
+    # window; the rectangle and the shelf are reached by bridges in both.
+    swing, corner = {(1500.0, 900.0), (2400.0, 0.0)}, {(3600.0, 2400.0), (3300.0, 2700.0)}
+    window = {(1200.0, 2700.0), (2000.0, 2700.0)}
     problems = []
-    for args, count, closed in (([], 4, [door, window]), (["/r"], 3, [door])):
+    for args, count, across in (([], 5, [swing, corner, window]), (["/r"], 2, [])):
         result = p.result(selection, args)
         found = records.bridges_of(selection, result)
         written = segments(result)
         gaps = [{s[:2], s[2:]} for k, s in enumerate(written) if found and k in found]
         problems += expect(found is not None and len(found) == count,
                            f"the sample with {args}: {found} bridging segments, not {count}")
-        problems += expect(all(g in gaps for g in closed) and (window in gaps) == (not args),
-                           f"the sample with {args}: the door and window gaps bridged are "
+        problems += expect([g for g in (swing, corner, window) if g in gaps] == across,
+                           f"the sample with {args}: the gaps bridged are {gaps}, "
                            f"not as the guides tell")
     return problems
 
@@ -401,10 +404,13 @@ CLAIMS = [
     Claim("route mode: the fewest bridging segments in any order",
           {ENGLISH: "joined by as few bridging lines as any route can do with",
            JAPANESE: "できるだけ少なく、できるだけ短いつなぎ線で結びます"}, route_fewest_bridges),
-    Claim("the sample: the door and the window closed; with /r one bridge fewer",
-          {ENGLISH: "With /r it takes three bridging lines instead of four, and the window "
-                    "stays open",
-           JAPANESE: "/r を付けると、つなぎ線は 4 本ではなく 3 本になり、窓のすき間は開いたまま"},
+    Claim("the sample: five bridges in the order of the file, across the door's swing, "
+          "the rounded corner and the window; with /r two, the window open",
+          {ENGLISH: "With /r it takes two bridging lines, on to the rectangle and the shelf: "
+                    "the line runs along the door's leaf and its swing and round the rounded "
+                    "corner, and the window stays open",
+           JAPANESE: "/r を付けると、つなぎ線は長方形と棚へ続く 2 本だけです。線はドアの扉と"
+                     "開きの円弧、丸めた角をたどり、窓のすき間は開いたまま残ります"},
           sample_room),
     Claim("without /r the segments in the order of the file",
           {ENGLISH: "Without /r and /j (segchain-order.bat), segchain takes the lines in the "
