@@ -534,12 +534,27 @@ def written_by_segchain(result_records):
     segments = [i for i, r in enumerate(result_records)
                 if r.kind in (records.SEGMENT, records.ZERO)]
     first = segments[0] if segments else len(result_records)
-    ahead = [r for r in result_records[:first]
-             if r.kind == records.ABSORBED or r.code == "pl"]
+    # Ahead of the chain: the last ly, lc and lt records before its first
+    # segment record (in the order of the file, records between the first
+    # two segments stand after them), and the marker line.
+    codes = [r.code for r in result_records[:first]]
+    start = next((i for i in range(len(codes) - 3, -1, -1)
+                  if codes[i:i + 3] == ["ly", "lc", "lt"]), first)
+    ahead = [r for r in result_records[start:first]
+             if (r.kind == records.ABSORBED and r.code in ("ly", "lc", "lt")) or r.code == "pl"]
+    ahead_at = {id(r) for r in ahead[:3]} if start < first else set()
     closing = next((i for i, r in enumerate(result_records) if r.code == "#"), None)
+    end = closing if closing is not None else len(result_records)
+    # Joined by route, the attribute records that bring back those of the
+    # records that are not chained stand before them.
+    before_others = Counter(r.code for r in result_records[:end]
+                            if r.kind == records.ABSORBED and id(r) not in ahead_at)
     out = []
     if ahead:
         out.append(("written ahead of the chain", record_texts(ahead)))
+    if before_others:
+        out.append(("before other records (%d)" % sum(before_others.values()),
+                    counts_text(before_others)))
     if closing is not None:
         out.append(("written at the end", record_texts(result_records[closing:])))
     return out
@@ -571,8 +586,13 @@ def panel_groups(role, file_records, selection_records):
     if rewritten:
         items.append(("rewritten (%d)" % sum(rewritten.values()),
                       counts_text(rewritten) + ", now hd"))
-    items += written_by_segchain(file_records)
-    gone = by_kind(selection_records, (records.ABSORBED, records.DROPPED))
+    written = written_by_segchain(file_records)
+    items += written
+    # Joined by route, the selection's ly, lc and lt records live on in
+    # those written before the other records; otherwise they are gone.
+    rewritten_attributes = any(label.startswith("before other records") for label, _ in written)
+    gone = by_kind(selection_records, (records.DROPPED,) if rewritten_attributes
+                   else (records.ABSORBED, records.DROPPED))
     zero = sum(1 for r in selection_records if r.kind == records.ZERO)
     if zero:
         gone["zero-length segment"] = zero
