@@ -47,7 +47,7 @@ import unicodedata
 from dataclasses import dataclass
 from typing import Callable
 
-from tests.support import alignment, command_files, records, route, scratch
+from tests.support import alignment, command_files, invariant, records, route, scratch
 from tests.support.names import EXCHANGE, FAILURE_MESSAGES, QUOTED_MESSAGE, WORK
 
 ENGLISH, JAPANESE = "docs/guide.en.md", "docs/README.ja.md"
@@ -135,6 +135,106 @@ def sample(source: str, name: str) -> bytes:
 
 def expect(condition: bool, problem: str) -> list[str]:
     return [] if condition else [problem]
+
+
+# A selection with texts and circles on layers and colours of their own
+# before, among and after its lines.
+OTHERS_ON_THEIR_OWN = ["ly4", "lc6", 'tx 5 5 "before"', "ly2", "lc3", " 0 0 10 0",
+                       "ly7", "lc8", "ci 20 20 2", 'tx 6 6 "among"', "ly2", "lc3",
+                       " 10 0 10 10", "lt3", 'tx 7 7 "after"']
+ROUTE_MODES = (["/r"], ["/j", "/m1"], ["/r", "/k"])
+
+
+def others_keep_their_own(p: Program, _source: str) -> list[str]:
+    selection = crlf(OTHERS_ON_THEIR_OWN)
+    problems = []
+    for args in ROUTE_MODES:
+        result = p.result(selection, args)
+        problems += [f"with {args}: {problem}"
+                     for problem in invariant.route_attributes(selection, result)]
+    return problems
+
+
+def attributes_only_where_they_differ(p: Program, _source: str) -> list[str]:
+    # The text after the chain is on the chain's layer and colour already:
+    # only its line type is written before it.
+    selection = crlf(["ly2", "lc3", " 0 0 10 0", " 10 0 10 10", "lt3", 'tx 7 7 "after"'])
+    head = before_closing(p.result(selection, ["/r"]))
+    text = head.index(b'tx 7 7 "after"')
+    return expect(head[text - 1] == b"lt3 " and head[text - 2].startswith(b" "),
+                  f"with /r the records before the text are {head[:text]}")
+
+
+def no_lines_as_they_were(p: Program, _source: str) -> list[str]:
+    selection = crlf(["ly5", "lc7", "lt2", 'tx 0 0 "a"', "ly3", "ci 1 1 1"])
+    problems = []
+    for args in (["/r"], ["/j"]):
+        head = before_closing(p.result(selection, args))
+        problems += expect(head == [b"ly5 ", b"lc7 ", b"lt2 ", b'tx 0 0 "a"', b"ly3 ",
+                                    b"ci 1 1 1"],
+                           f"with {args} a selection without lines comes back as {head}")
+    return problems
+
+
+# A plate of 100 by 60 with four fillets of radius 10, its records shuffled
+# as a host may write them.
+FILLETED_PLATE = [" 10 0 90 0", "ci 10 50 10 90 180 1 0", " 100 10 100 50",
+                  "ci 90 10 10 270 360 1 0", " 90 60 10 60", "ci 90 50 10 0 90 1 0",
+                  " 0 50 0 10", "ci 10 10 10 180 270 1 0"]
+
+
+def arcs_walked(p: Program, _source: str) -> list[str]:
+    selection = crlf(FILLETED_PLATE)
+    problems = []
+    for args in (["/r"], ["/r", "/k"], ["/r", "/m1"]):
+        result = p.result(selection, args)
+        found = records.bridges_of(selection, result)
+        problems += expect(found == set() or found == [],
+                           f"the filleted plate with {args}: bridging segments {found}")
+        problems += [f"the filleted plate with {args}: {problem}"
+                     for problem in route.arc_chain_problems(selection, args, result)]
+    return problems
+
+
+def arcs_touching_nothing_stay(p: Program, _source: str) -> list[str]:
+    lone, circle = "ci 50 50 5 0 90 1 0", "ci 80 80 5"
+    selection = crlf([lone, " 0 0 10 0", circle, " 10 0 10 10"])
+    head = before_closing(p.result(selection, ["/r"]))
+    shown = [r for r in head if r.startswith(b"ci")]
+    first_line = next(k for k, r in enumerate(head) if r.startswith(b" "))
+    return expect(shown == [lone.encode(), circle.encode()]
+                  and head.index(lone.encode()) < first_line
+                  and all(r.startswith(b" ") for r in head[first_line:first_line + 2]),
+                  f"with /r the arc and the circle that touch no line come back as {head}")
+
+
+def curve_broken_at_arcs(p: Program, _source: str) -> list[str]:
+    result = p.result(crlf(FILLETED_PLATE), ["/r", "/m1"])
+    head = before_closing(result)
+    problems = []
+    inside = False
+    for r in head + [b"#"]:
+        if r == b"pl":
+            problems += expect(not inside, "a curve opened inside another")
+            inside = True
+        elif r == b"#":
+            inside = False
+        elif r.startswith(b"ci"):
+            problems += expect(not inside, f"an arc inside a curve: {head}")
+    empty = any(a == b"pl" and b == b"#" for a, b in zip(head, head[1:] + [b"#"]))
+    return problems + expect(not empty, f"an empty curve: {head}")
+
+
+def tolerance_moves_lines_only(p: Program, _source: str) -> list[str]:
+    # The line's end lies 0.5 from the arc's end (10, 0): with /f1 the line
+    # comes to the arc's end, and the arc is written as it was.
+    arc = "ci 10 10 10 270 360 1 0"
+    selection = crlf([" 0 0 9.5 0", arc, " 20 10 20 20"])
+    result = p.result(selection, ["/r", "/f1"])
+    written = segments(result)
+    return (expect(arc.encode() in lines(result), f"with /r /f1 the arc is not as read: {result}")
+            + expect(any(s[2:] == (10.0, 0.0) or s[:2] == (10.0, 0.0) for s in written),
+                     f"with /r /f1 the line's end does not move onto the arc's end: {written}"))
 
 
 # --------------------------------------------------------------- the claims
@@ -404,6 +504,35 @@ CLAIMS = [
     Claim("route mode: the fewest bridging segments in any order",
           {ENGLISH: "joined by as few bridging lines as any route can do with",
            JAPANESE: "できるだけ少なく、できるだけ短いつなぎ線で結びます"}, route_fewest_bridges),
+    Claim("route modes: every other element keeps its own layer, colour and line type",
+          {ENGLISH: "comes back on its own layer, in its own colour and line type",
+           JAPANESE: "ほかの図形は、それぞれ元のレイヤ・線色・線種のまま戻ります"},
+          others_keep_their_own),
+    Claim("route modes: the attribute records written only where they differ",
+          {ENGLISH: "records (only those that differ) just before it",
+           JAPANESE: "（違うものだけ）"},
+          attributes_only_where_they_differ),
+    Claim("route modes: a selection without lines comes back as it was",
+          {ENGLISH: "With /r or /j they keep their layers, colours and line types too",
+           JAPANESE: "/r か /j を付けたときは、レイヤ・線色・線種も元のままです"},
+          no_lines_as_they_were),
+    Claim("route modes: an arc that meets the lines is walked, never bridged across",
+          {ENGLISH: "is followed as part of the outline, never bridged across",
+           JAPANESE: "輪郭の一部としてたどります。円弧の両端をつなぎ線で結ぶことはありません"},
+          arcs_walked),
+    Claim("route modes: circles and arcs that touch no line stay where they stand",
+          {ENGLISH: "Circles, full ellipses and arcs that touch no line stay where they stand, "
+                    "and no bridging line is drawn to them",
+           JAPANESE: "円、楕円、どの線にもつながっていない円弧は、元の位置にそのまま残ります"},
+          arcs_touching_nothing_stay),
+    Claim("route modes with /m1: the curve is broken at each arc",
+          {ENGLISH: "the curve is closed before the arc and a new one begins after it",
+           JAPANESE: "曲線は円弧の前で終わり、円弧の後ろで新しい曲線が始まります"},
+          curve_broken_at_arcs),
+    Claim("/f moves line ends onto arc ends, never arc ends",
+          {ENGLISH: "/f moves ends of lines onto the ends of arcs, never the ends of arcs",
+           JAPANESE: "/f で動かすのは線の端点だけで、円弧の端点は動かしません"},
+          tolerance_moves_lines_only),
     Claim("the sample: five bridges in the order of the file, across the door's swing, "
           "the rounded corner and the window; with /r two, the window open",
           {ENGLISH: "With /r it takes two bridging lines, on to the rectangle and the shelf: "
