@@ -184,8 +184,11 @@ int PointGroups::find_near(Point p, bool arc_end) const {
   const double own = arc_end ? arc_reach(p) : 0;
   const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
   const double m = magnitude(p);
-  const int low = level_of(m - reach > 1 ? m - reach : 1);
-  const int high = level_of(m + reach);
+  // Another level only where p lies within reach of its level's bounds.
+  const int level_of_p = level_of(m);
+  const double floor_of_level = power_of_two(level_of_p);
+  const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
+  const int high = level_of_p + (m + reach >= 2 * floor_of_level);
   int first = kNone;
   for (int level = low; level <= high; ++level) {
     const double size = near_cell_size(level);
