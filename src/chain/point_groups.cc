@@ -223,7 +223,11 @@ int PointGroups::find_near(Point p, bool arc_end) const {
 // so, which spares them the second lookup.
 int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
   const int g = find(p, k);
-  if (g != kNone || !near_built_ || !(arc_end || arc_groups_ > 0)) return g;
+  return g != kNone ? g : find_by_reach(p, arc_end);
+}
+
+int PointGroups::find_by_reach(Point p, bool arc_end) const {
+  if (!near_built_ || !(arc_end || arc_groups_ > 0)) return kNone;
   return find_near(p, arc_end);
 }
 
@@ -268,9 +272,19 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
 
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
   const Key ks = key_of(start), ke = key_of(end);
-  int a = find_with_arcs(start, ks, false);
-  int b = find_with_arcs(end, ke, false);
-  if (a != kNone && a == b) return false;
+  const int start_met = find(start, ks), end_met = find(end, ke);
+  if (start_met != kNone && start_met == end_met) return false;
+  int a = start_met != kNone ? start_met : find_by_reach(start, false);
+  int b = end_met != kNone ? end_met : find_by_reach(end, false);
+  // Two ends that meet one group only by an arc end's reach are a segment
+  // the host still sees, however short: the one that reaches it only so
+  // stands for itself, and the segment keeps its length.
+  if (a != kNone && a == b) {
+    if (end_met == kNone)
+      b = kNone;
+    else
+      a = kNone;
+  }
   // A start that stands for itself is the newest point of all: an end
   // that meets no earlier point would join it.
   if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;

@@ -54,7 +54,9 @@ class PointGroups {
 
   // The groups of a segment's start and end, in this order, joining or
   // making them. Gives false, and makes no group, where the two ends meet:
-  // the segment has no length to the host and is dropped.
+  // the segment has no length to the host and is dropped. Ends that meet
+  // one group only by an arc end's reach keep the segment: one of them
+  // stands for itself.
   bool group_ends(Point start, Point end, int* start_group, int* end_group);
   // The groups of an arc's start and end, joining or making them. The two
   // may be one group: an arc whose ends meet still has its length.
@@ -87,6 +89,7 @@ class PointGroups {
   // find, or where that finds none, the first group that `p` meets by an
   // arc end's reach.
   int find_with_arcs(Point p, Key k, bool arc_end) const;
+  int find_by_reach(Point p, bool arc_end) const;  // kNone before any arc
   int find_near(Point p, bool arc_end) const;
   int add(Point p, Key k, bool arc_end = false);
   void add_near(int group);
