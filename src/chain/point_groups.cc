@@ -53,6 +53,7 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   // Taken now, touched only once an arc end comes.
   made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
   near_slots_ = arena.take<int>(std::size_t(slots));
+  arc_cells_ = arena.take<uint64_t>(kArcCellWords);
 }
 
 void PointGroups::drop_lookup(Arena& arena) {
@@ -61,6 +62,7 @@ void PointGroups::drop_lookup(Arena& arena) {
   keys_ = nullptr;
   near_slots_ = nullptr;
   made_by_arc_ = nullptr;
+  arc_cells_ = nullptr;
 }
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -160,8 +162,8 @@ double near_cell_size(int level) { return kNearCellUnit * power_of_two(level); }
 
 double PointGroups::arc_reach(Point p) { return 1e-9 * magnitude(p); }
 
-uint64_t PointGroups::near_slot(int level, double cx, double cy) const {
-  return mix(bits_of(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), bits_of(cy)) & mask_;
+uint64_t PointGroups::near_hash(int level, double cx, double cy) {
+  return mix(bits_of(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), bits_of(cy));
 }
 
 void PointGroups::add_near(int g) {
@@ -169,9 +171,11 @@ void PointGroups::add_near(int g) {
   if (!finite(p)) return;
   const int level = level_of(magnitude(p));
   const double size = near_cell_size(level);
-  uint64_t i = near_slot(level, std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0);
+  const uint64_t h = near_hash(level, std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0);
+  uint64_t i = h & mask_;
   while (near_slots_[i] != kNone) i = (i + 1) & mask_;
   near_slots_[i] = g;
+  if (made_by_arc_[g]) arc_cells_[(h >> kArcCellShift) / 64] |= uint64_t(1) << ((h >> kArcCellShift) % 64);
 }
 
 // The first group that an arc end at `p` (arc_end), or another end at `p`,
@@ -200,7 +204,12 @@ int PointGroups::find_near(Point p, bool arc_end) const {
       if (j > 0 && ys[j] == cy) continue;
       for (int i = 0; i < 3; ++i) {
         if (i > 0 && xs[i] == cx) continue;
-        for (uint64_t at = near_slot(level, xs[i], ys[j]);; at = (at + 1) & mask_) {
+        const uint64_t h = near_hash(level, xs[i], ys[j]);
+        // The end of a segment meets only groups made by arc ends: none
+        // where no arc end's cell has this cell's mark.
+        if (!arc_end && !(arc_cells_[(h >> kArcCellShift) / 64] >> ((h >> kArcCellShift) % 64) & 1))
+          continue;
+        for (uint64_t at = h & mask_;; at = (at + 1) & mask_) {
           const int g = near_slots_[at];
           if (g == kNone) break;
           if (first != kNone && g > first) continue;
@@ -256,6 +265,7 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
     // made so far.
     near_built_ = true;
     for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (std::size_t w = 0; w < kArcCellWords; ++w) arc_cells_[w] = 0;
     for (int g = 0; g < count_; ++g) {
       made_by_arc_[g] = 0;
       add_near(g);

@@ -93,7 +93,7 @@ class PointGroups {
   int find_near(Point p, bool arc_end) const;
   int add(Point p, Key k, bool arc_end = false);
   void add_near(int group);
-  uint64_t near_slot(int level, double cx, double cy) const;
+  static uint64_t near_hash(int level, double cx, double cy);
   bool meet(Point a, Key ka, Point b, Key kb) const;
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
@@ -114,6 +114,13 @@ class PointGroups {
   // its slots, and whether each group was made by an arc end.
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
+  // A mark for each cell that holds a group made by an arc end, by the top
+  // bits of the cell's hash (a mark may stand for several cells), so that
+  // a segment's end far from every arc end looks at no slot.
+  static constexpr int kArcCellBits = 20;
+  static constexpr int kArcCellShift = 64 - kArcCellBits;
+  static constexpr std::size_t kArcCellWords = (std::size_t(1) << kArcCellBits) / 64;
+  uint64_t* arc_cells_ = nullptr;
   int arc_groups_ = 0;
   bool near_built_ = false;
   std::size_t lookup_mark_;
