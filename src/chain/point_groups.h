@@ -93,7 +93,7 @@ class PointGroups {
   int find_near(Point p, bool arc_end) const;
   int add(Point p, Key k, bool arc_end = false);
   void add_near(int group);
-  static uint64_t near_hash(int level, double cx, double cy);
+  static uint64_t near_hash(int level, int64_t cx, int64_t cy);
   bool meet(Point a, Key ka, Point b, Key kb) const;
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
@@ -114,13 +114,17 @@ class PointGroups {
   // its slots, and whether each group was made by an arc end.
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
-  // A mark for each cell that holds a group made by an arc end, by the top
-  // bits of the cell's hash (a mark may stand for several cells), so that
-  // a segment's end far from every arc end looks at no slot.
-  static constexpr int kArcCellBits = 20;
-  static constexpr int kArcCellShift = 64 - kArcCellBits;
-  static constexpr std::size_t kArcCellWords = (std::size_t(1) << kArcCellBits) / 64;
-  uint64_t* arc_cells_ = nullptr;
+  // A mark for each area of 4096 x 4096 cells that holds a group made by
+  // an arc end, by the top bits of the area's hash (a mark may stand for
+  // several areas), so that the end of a segment far from every arc end
+  // takes a glance at these marks and no more.
+  static constexpr int kAreaShift = 12;
+  static constexpr int kArcAreaBits = 20;
+  static constexpr int kArcAreaShift = 64 - kArcAreaBits;
+  static constexpr std::size_t kArcAreaWords = (std::size_t(1) << kArcAreaBits) / 64;
+  uint64_t* arc_areas_ = nullptr;
+  void mark_arc_area(int level, int64_t ax, int64_t ay);
+  bool arc_area_marked(int level, int64_t ax, int64_t ay) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
   std::size_t lookup_mark_;
