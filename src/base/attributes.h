@@ -17,12 +17,12 @@ struct Attributes {
 constexpr int kNeverSet = 20;
 
 // The attributes in effect at a record of the selection, as the host reads
-// the file: each the value of the last record of its kind before it. Where
-// no record of its kind has come yet, it is the host's own, whatever the
-// host draws with when it reads the file, which no record can name; its
-// value then reads 0 for the layer group and the layer, 1 for the line
-// type and the line colour, those that a chain whose first segment stands
-// there is written with.
+// the file: each the value of the last record of its kind before it whose
+// number could be read. Where none has come yet, it is the host's own,
+// whatever the host draws with when it reads the file, which no record
+// can name; its value then reads 0 for the layer group and the layer, 1
+// for the line type and the line colour, those that a chain whose first
+// segment stands there is written with.
 struct AttributesInEffect {
   Attributes values{0, 0, 1, 1};
   bool layer_set = false;

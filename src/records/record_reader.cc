@@ -294,9 +294,13 @@ void RecordReader::read_attribute(Code code, const char* rec, Attributes* initia
   for (const AttributeKind& kind : kAttributeKinds) {
     if (kind.code != code) continue;
     int& current = current_.values.*kind.field;
+    // A record without a readable number leaves the attribute as it was,
+    // the host's own too.
     int v;
-    if (kind.hexadecimal ? scan::hex(rec + 2, &v) : scan::dec(rec + 2, &v)) current = v;
-    if (kind.set) current_.*kind.set = true;
+    if (kind.hexadecimal ? scan::hex(rec + 2, &v) : scan::dec(rec + 2, &v)) {
+      current = v;
+      if (kind.set) current_.*kind.set = true;
+    }
     if (initial && initial->*kind.field == kNotCaptured) initial->*kind.field = current;
   }
 }

@@ -29,7 +29,7 @@ import tempfile
 import unittest
 from collections import Counter
 
-from tests.support import ci, drawings, dxf, records, scratch
+from tests.support import ci, drawings, dxf, invariant, records, scratch
 from tests.support.names import EXCHANGE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -260,6 +260,46 @@ class Library(unittest.TestCase):
         self.assertEqual(list(outcome.files), [EXCHANGE])
         self.assertIsNotNone(records.bridges_of(data, outcome.files[EXCHANGE]),
                              "the result is not a chain of every segment")
+
+
+# Joined by route, touching only in marker mode on, and as a round trip.
+ROUTE_MODES = (["/r"], ["/j", "/m1"], ["/r", "/k"])
+
+
+def route_problems(case, selection):
+    """Runs a selection in each route mode; the problems of each result
+    with its chain and with the attributes of what is not chained."""
+    problems = []
+    for args in ROUTE_MODES:
+        outcome = scratch.run_scratch(scratch.command(PROGRAM) + args, {EXCHANGE: selection})
+        case.assertEqual((outcome.status, outcome.stderr, list(outcome.files)),
+                         (0, b"", [EXCHANGE]), args)
+        result = outcome.files[EXCHANGE]
+        if records.bridges_of(selection, result) is None:
+            problems.append("%s: the result is not a chain of every segment" % args)
+        problems += ["%s: %s" % (args, p) for p in invariant.route_attributes(selection, result)]
+    return problems
+
+
+class RouteModes(unittest.TestCase):
+    """Real drawings, their elements shuffled with their layers, colours and
+    line types, joined in the route modes: what is not chained (texts,
+    circles, points) keeps its attributes."""
+
+    def test_the_fixture_shuffled(self):
+        drawing = dxf.read(fixture("symbols.dxf"))
+        for seed in range(4):
+            with self.subTest(seed=seed):
+                self.assertEqual(route_problems(self, drawings.shuffled(drawing, seed)), [])
+
+    def test_drawings_of_the_library_shuffled(self):
+        need_library(self)
+        chosen = drawings.selection()
+        for seed, path in enumerate(chosen[::8]):
+            drawing = dxf.read_file(os.path.join(dxf.LIBRARY, path))
+            selection = drawings.shuffled(drawing, seed)
+            with self.subTest(path=path):
+                self.assertEqual(route_problems(self, selection)[:3], [])
 
 
 def command(*args):

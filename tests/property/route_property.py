@@ -21,6 +21,10 @@ works out on its own:
    of the first segment kept.
 5. No end moves by more than the tolerance; where no two points lie within
    it, the run writes what it writes without one.
+7. Joined by route, the chain is on the layer, colour and line type of
+   its first segment, and every record that is not chained comes back in
+   its order with those in effect at it in the selection, as the host
+   reads each file (tests/support/invariant.py).
 6. On selections of a few pieces, the route's bridging segments are as
    short as the best order of the same pieces found by trying every one,
    within 2 % (the pieces are the runs between the bridges).
@@ -40,7 +44,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.support import alignment, generate, options, records, route, scratch
+from tests.support import alignment, generate, invariant, options, records, route, scratch
 from tests.support.names import EXCHANGE
 
 MODES = [["/r"], ["/r", "/k"], ["/r", "/m1"], ["/j"], ["/j", "/m1"], ["/j", "/k"],
@@ -245,6 +249,7 @@ def check(data, args, result):
     if any(a == b for (a, b), r in zip(written, out) if all(math.isfinite(v) for v in r.segment)):
         problems.append("a record of zero length as written")
     problems += bridges_of_no_length(kept, out)
+    problems += invariant.route_attributes(data, result, d)
 
     # Marker lines: before each chain (touching only) or the one chain.
     markers = [k for k, l in enumerate(body) if l == "pl"]

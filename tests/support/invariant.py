@@ -14,9 +14,16 @@ in C++, since it checks every run in its own process, thousands a second.
 The two read their one table of failure messages and statuses, which
 tests/support/names.py reads for this side; a clause changed here is
 changed there.
+
+route_attributes() holds a result joined by route to what it promises for
+the attributes: only the chain takes those of its first segment, every
+other record keeps the ones in effect at it. The route property test and
+the real drawings' test use it.
 """
 
-from tests.support import records, scratch
+import math
+
+from tests.support import records, route, scratch
 from tests.support.names import (EXCHANGE, FAILURE_MESSAGES, LINE_LIMIT, REOPEN_EXCHANGE_FAILED,
                                  REOPEN_WORK_FAILED, REPLACE_FAILED, STATUSES, WORK)
 
@@ -146,3 +153,85 @@ def check_killed(files, host, result):
         return ["%s holds neither the host's content nor the whole result (%d of %d bytes)"
                 % (EXCHANGE, len(exchange), len(result))]
     return []
+
+
+# --- What is not chained keeps its attributes (joined by route) ----------------
+
+# The attributes that the "ly", "lc" and "lt" records set, in the order of
+# records.Attributes, by code.
+_ATTRIBUTE_CODES = (b"ly", b"lc", b"lt")
+
+
+def attributes_in_effect(data):
+    """Each record of an exchange file with the layer, colour and line
+    type in effect at it as the host reads the file: a tuple in the order
+    of records.Attributes, each None where no record of its kind has come
+    yet (the host's own)."""
+    seen = set()
+    out = []
+    for r in records.read_records(data):
+        first = records.pieces_of(r.line)[0]
+        # A record without a readable number sets nothing.
+        if r.kind == records.ABSORBED and records.scan_integer(
+                first[2:], 16 if first[:2] == b"ly" else 10) is not None:
+            seen.add(first[:2])
+        out.append((r, tuple(value if kind in seen else None
+                             for kind, value in zip(_ATTRIBUTE_CODES, r.attributes))))
+    return out
+
+
+def first_chained(selection, tolerance=0.0):
+    """The first segment record that a chain by route keeps: one whose ends
+    are not finite, or are not written alike and lie further apart than
+    the tolerance."""
+    for r in records.read_records(selection):
+        if r.kind != records.SEGMENT:
+            continue
+        x1, y1, x2, y2 = r.segment
+        if not all(math.isfinite(v) for v in r.segment):
+            return r
+        if route.point(x1, y1, None) != route.point(x2, y2, None) and (
+                tolerance == 0 or math.hypot(x2 - x1, y2 - y1) > tolerance):
+            return r
+    return None
+
+
+def route_attributes(selection, result, tolerance=0.0):
+    """Problems with the attributes of a result joined by route (/r, /j):
+    the chain, and only the chain, is on the layer, colour and line type of
+    its first segment; every other record comes back in its order with
+    those in effect at it in the selection, read as the host reads each
+    file. An attribute still the host's own at a record may only come back
+    as the one the chain was written with (0, 1, 1 then), after the chain."""
+    problems = []
+    chain_first = first_chained(selection, tolerance)
+    written = attributes_in_effect(result)[:-4]   # the trailer aside
+    chain = [(k, a) for k, (r, a) in enumerate(written) if r.kind in (records.SEGMENT,
+                                                                       records.ZERO)]
+    if chain_first is not None:
+        want = tuple(chain_first.attributes)
+        if any(a != want for _, a in chain):
+            problems.append("a segment record of the chain is not on %s" % (want,))
+    elif chain:
+        problems.append("segment records without a segment to chain")
+    after_chain = chain[0][0] if chain else len(written)
+
+    def unchained(pairs):
+        return [(k, r, a) for k, (r, a) in enumerate(pairs)
+                if r.kind in (records.COPIED, records.REWRITTEN)]
+
+    read = unchained(attributes_in_effect(selection))
+    back = unchained(written)
+    if [r.line if r.kind == records.COPIED else b"hd\n" for _, r, _ in read] != \
+            [r.line for _, r, _ in back]:
+        return problems + ["the records that are not chained do not come back in their order"]
+    default = tuple(records.Attributes())
+    for (_, r, had), (k, _, got) in zip(read, back):
+        for name, h, g, d in zip(records.Attributes._fields, had, got, default):
+            if h is None and (g is None or (k > after_chain and g == d)):
+                continue
+            if h != g:
+                problems.append("line %d (%r): %s %s, want %s"
+                                % (r.number, r.line[:20], name, g, h))
+                break
+    return problems
