@@ -71,7 +71,7 @@ struct Counted : Chain {
     inner.add_arc(record, ends, text, block);
   }
   void take_pieces() override { inner.take_pieces(); }
-  bool writes_record(long record) const override { return inner.writes_record(record); }
+  bool writes_record(long record) override { return inner.writes_record(record); }
 };
 
 struct Result {

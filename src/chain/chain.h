@@ -45,7 +45,8 @@ class Chain {
   // Once the pieces are taken: whether the chain writes the record of this number
   // itself, an arc that became a piece of it; the record is then left out
   // at its place.
-  virtual bool writes_record(long record) const = 0;
+  // Asked in the order of the file, it takes no search.
+  virtual bool writes_record(long record) = 0;
 
  protected:
   ~Chain() = default;

@@ -45,7 +45,7 @@ class FileOrderChain : public Chain {
   bool takes_arcs() const override { return false; }
   void add_arc(long, const ArcEnds&, std::string_view, int) override {}
   void take_pieces() override {}
-  bool writes_record(long) const override { return false; }
+  bool writes_record(long) override { return false; }
   // The last segment of the chain as written; before the chain starts,
   // the held first segment.
   const Segment& last() const { return last_; }

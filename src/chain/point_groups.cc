@@ -53,6 +53,7 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   // Taken now, touched only once an arc end comes.
   made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
   near_slots_ = arena.take<int>(std::size_t(slots));
+  arc_areas_ = arena.take<uint64_t>(kArcAreaWords);
 }
 
 void PointGroups::drop_lookup(Arena& arena) {
@@ -61,6 +62,7 @@ void PointGroups::drop_lookup(Arena& arena) {
   keys_ = nullptr;
   near_slots_ = nullptr;
   made_by_arc_ = nullptr;
+  arc_areas_ = nullptr;
 }
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -134,9 +136,11 @@ int PointGroups::find(Point p) const { return find_with_arcs(p, key_of(p), false
 namespace {
 
 // The cells of the arc ends' grid: at level E, which holds the points
-// whose max(1, |x|, |y|) lies in [2^E, 2^(E+1)), a cell is 8e-9 * 2^E
-// wide, at least twice as wide as the reach of any end near that level.
-constexpr double kNearCellUnit = 8e-9;
+// whose max(1, |x|, |y|) lies in [2^E, 2^(E+1)), a cell is 2^(E - 27)
+// wide (7.45e-9 * 2^E), at least twice as wide as the reach of any end
+// near that level. A coordinate in cells is the coordinate scaled by a
+// power of two, exactly.
+constexpr int kNearCellShift = 27;
 
 double magnitude(Point p) {
   const double ax = std::fabs(p.x), ay = std::fabs(p.y);
@@ -154,24 +158,40 @@ double power_of_two(int e) {
   return v;
 }
 
-double near_cell_size(int level) { return kNearCellUnit * power_of_two(level); }
+// A coordinate in cells of a level, and the cell it lies in.
+double in_cells(double v, int level) { return v * power_of_two(kNearCellShift - level); }
+int64_t cell_of(double in_cells) {
+  const int64_t c = int64_t(in_cells);  // |in_cells| < 2^29
+  return double(c) > in_cells ? c - 1 : c;
+}
 
 }  // namespace
 
 double PointGroups::arc_reach(Point p) { return 1e-9 * magnitude(p); }
 
-uint64_t PointGroups::near_slot(int level, double cx, double cy) const {
-  return mix(bits_of(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), bits_of(cy)) & mask_;
+uint64_t PointGroups::near_hash(int level, int64_t cx, int64_t cy) {
+  return mix(uint64_t(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), uint64_t(cy));
+}
+
+void PointGroups::mark_arc_area(int level, int64_t ax, int64_t ay) {
+  const uint64_t bit = near_hash(level, ax, ay) >> kArcAreaShift;
+  arc_areas_[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+bool PointGroups::arc_area_marked(int level, int64_t ax, int64_t ay) const {
+  const uint64_t bit = near_hash(level, ax, ay) >> kArcAreaShift;
+  return arc_areas_[bit / 64] >> (bit % 64) & 1;
 }
 
 void PointGroups::add_near(int g) {
   const Point p = points_[g];
   if (!finite(p)) return;
   const int level = level_of(magnitude(p));
-  const double size = near_cell_size(level);
-  uint64_t i = near_slot(level, std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0);
+  const int64_t cx = cell_of(in_cells(p.x, level)), cy = cell_of(in_cells(p.y, level));
+  uint64_t i = near_hash(level, cx, cy) & mask_;
   while (near_slots_[i] != kNone) i = (i + 1) & mask_;
   near_slots_[i] = g;
+  if (made_by_arc_[g]) mark_arc_area(level, cx >> kAreaShift, cy >> kAreaShift);
 }
 
 // The first group that an arc end at `p` (arc_end), or another end at `p`,
@@ -184,26 +204,45 @@ int PointGroups::find_near(Point p, bool arc_end) const {
   const double own = arc_end ? arc_reach(p) : 0;
   const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
   const double m = magnitude(p);
-  const int low = level_of(m - reach > 1 ? m - reach : 1);
-  const int high = level_of(m + reach);
+  // Another level only where p lies within reach of its level's bounds.
+  const int level_of_p = level_of(m);
+  const double floor_of_level = power_of_two(level_of_p);
+  const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
+  const int high = level_of_p + (m + reach >= 2 * floor_of_level);
+  // The end of a segment meets only groups made by arc ends: none where no
+  // arc end lies in the areas of cells around it.
+  if (!arc_end) {
+    bool marked = false;
+    for (int level = low; level <= high && !marked; ++level) {
+      const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+      const double r = in_cells(reach, level) + 1;
+      const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
+      const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
+      marked = arc_area_marked(level, x0, y0) || (x1 != x0 && arc_area_marked(level, x1, y0)) ||
+               (y1 != y0 && (arc_area_marked(level, x0, y1) ||
+                             (x1 != x0 && arc_area_marked(level, x1, y1))));
+    }
+    if (!marked) return kNone;
+  }
   int first = kNone;
   for (int level = low; level <= high; ++level) {
-    const double size = near_cell_size(level);
-    const double cx = std::floor(p.x / size) + 0.0, cy = std::floor(p.y / size) + 0.0;
-    const double left = p.x - cx * size, below = p.y - cy * size;
-    const double xs[3] = {cx, left <= reach ? cx - 1 : cx, size - left <= reach ? cx + 1 : cx};
-    const double ys[3] = {cy, below <= reach ? cy - 1 : cy, size - below <= reach ? cy + 1 : cy};
+    const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+    const double r = in_cells(reach, level);
+    const int64_t cx = cell_of(x), cy = cell_of(y);
+    const double left = x - double(cx), below = y - double(cy);
+    const int64_t xs[3] = {cx, left <= r ? cx - 1 : cx, 1 - left <= r ? cx + 1 : cx};
+    const int64_t ys[3] = {cy, below <= r ? cy - 1 : cy, 1 - below <= r ? cy + 1 : cy};
     for (int j = 0; j < 3; ++j) {
       if (j > 0 && ys[j] == cy) continue;
       for (int i = 0; i < 3; ++i) {
         if (i > 0 && xs[i] == cx) continue;
-        for (uint64_t at = near_slot(level, xs[i], ys[j]);; at = (at + 1) & mask_) {
+        for (uint64_t at = near_hash(level, xs[i], ys[j]) & mask_;; at = (at + 1) & mask_) {
           const int g = near_slots_[at];
           if (g == kNone) break;
           if (first != kNone && g > first) continue;
           const double theirs = made_by_arc_[g] ? arc_reach(points_[g]) : 0;
-          const double r = own > theirs ? own : theirs;
-          if (r > 0 && squared_distance(points_[g], p) <= r * r) first = g;
+          const double meets = own > theirs ? own : theirs;
+          if (meets > 0 && squared_distance(points_[g], p) <= meets * meets) first = g;
         }
       }
     }
@@ -220,7 +259,11 @@ int PointGroups::find_near(Point p, bool arc_end) const {
 // so, which spares them the second lookup.
 int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
   const int g = find(p, k);
-  if (g != kNone || !near_built_ || !(arc_end || arc_groups_ > 0)) return g;
+  return g != kNone ? g : find_by_reach(p, arc_end);
+}
+
+int PointGroups::find_by_reach(Point p, bool arc_end) const {
+  if (!near_built_ || !(arc_end || arc_groups_ > 0)) return kNone;
   return find_near(p, arc_end);
 }
 
@@ -249,6 +292,7 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
     // made so far.
     near_built_ = true;
     for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (std::size_t w = 0; w < kArcAreaWords; ++w) arc_areas_[w] = 0;
     for (int g = 0; g < count_; ++g) {
       made_by_arc_[g] = 0;
       add_near(g);
@@ -265,9 +309,19 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
 
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
   const Key ks = key_of(start), ke = key_of(end);
-  int a = find_with_arcs(start, ks, false);
-  int b = find_with_arcs(end, ke, false);
-  if (a != kNone && a == b) return false;
+  const int start_met = find(start, ks), end_met = find(end, ke);
+  if (start_met != kNone && start_met == end_met) return false;
+  int a = start_met != kNone ? start_met : find_by_reach(start, false);
+  int b = end_met != kNone ? end_met : find_by_reach(end, false);
+  // Two ends that meet one group only by an arc end's reach are a segment
+  // the host still sees, however short: the one that reaches it only so
+  // stands for itself, and the segment keeps its length.
+  if (a != kNone && a == b) {
+    if (end_met == kNone)
+      b = kNone;
+    else
+      a = kNone;
+  }
   // A start that stands for itself is the newest point of all: an end
   // that meets no earlier point would join it.
   if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;

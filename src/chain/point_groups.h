@@ -54,7 +54,9 @@ class PointGroups {
 
   // The groups of a segment's start and end, in this order, joining or
   // making them. Gives false, and makes no group, where the two ends meet:
-  // the segment has no length to the host and is dropped.
+  // the segment has no length to the host and is dropped. Ends that meet
+  // one group only by an arc end's reach keep the segment: one of them
+  // stands for itself.
   bool group_ends(Point start, Point end, int* start_group, int* end_group);
   // The groups of an arc's start and end, joining or making them. The two
   // may be one group: an arc whose ends meet still has its length.
@@ -87,10 +89,11 @@ class PointGroups {
   // find, or where that finds none, the first group that `p` meets by an
   // arc end's reach.
   int find_with_arcs(Point p, Key k, bool arc_end) const;
+  int find_by_reach(Point p, bool arc_end) const;  // kNone before any arc
   int find_near(Point p, bool arc_end) const;
   int add(Point p, Key k, bool arc_end = false);
   void add_near(int group);
-  uint64_t near_slot(int level, double cx, double cy) const;
+  static uint64_t near_hash(int level, int64_t cx, int64_t cy);
   bool meet(Point a, Key ka, Point b, Key kb) const;
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
@@ -111,6 +114,17 @@ class PointGroups {
   // its slots, and whether each group was made by an arc end.
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
+  // A mark for each area of 4096 x 4096 cells that holds a group made by
+  // an arc end, by the top bits of the area's hash (a mark may stand for
+  // several areas), so that the end of a segment far from every arc end
+  // takes a glance at these marks and no more.
+  static constexpr int kAreaShift = 12;
+  static constexpr int kArcAreaBits = 20;
+  static constexpr int kArcAreaShift = 64 - kArcAreaBits;
+  static constexpr std::size_t kArcAreaWords = (std::size_t(1) << kArcAreaBits) / 64;
+  uint64_t* arc_areas_ = nullptr;
+  void mark_arc_area(int level, int64_t ax, int64_t ay);
+  bool arc_area_marked(int level, int64_t ax, int64_t ay) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
   std::size_t lookup_mark_;

@@ -179,3 +179,24 @@ TEST(PointGroups, AnArcEndMeetsTheFirstEndWithinItsReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// A segment shorter than an arc end's reach, at an arc's end, is still a
+// segment to the host: it is kept, one end at the arc's end.
+TEST(PointGroups, ASegmentWithinAnArcEndsReachKeepsItsLength) {
+  test_support::RoutingMemory m(std::size_t(1) << 20);
+  PointGroups groups(m.arena, 16, 0);
+  int a, b, s, e;
+  groups.group_arc_ends({100, 0}, {0, 100}, &a, &b);
+  ASSERT_TRUE(groups.group_ends({100 + 2e-8, 0}, {100 + 5e-8, 0}, &s, &e));
+  EXPECT_EQ(s, a);
+  EXPECT_NE(e, a);
+  ASSERT_TRUE(groups.group_ends({0, 100}, {0, 100 + 3e-8}, &s, &e));
+  EXPECT_EQ(s, b);
+  EXPECT_NE(e, b);
+  // Written alike, as ever, it has no length.
+  EXPECT_FALSE(groups.group_ends({100, 0}, {100 + 1e-13, 0}, &s, &e));
+}
+
+}  // namespace

@@ -70,17 +70,11 @@ void RouteChain::add_arc(long record, const ArcEnds& ends, std::string_view text
   keep(KeptSegment{a, b, polyline_block, arcs_.add(record, kept, text)});
 }
 
-bool RouteChain::writes_record(long record) const {
-  // The arcs are kept in the order of the file.
-  int lo = 0, hi = arcs_.count();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (arcs_.record(mid) < record)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo < arcs_.count() && arcs_.record(lo) == record && arcs_.piece(lo);
+bool RouteChain::writes_record(long record) {
+  // The arcs are kept in the order of the file, and asked for in it.
+  if (next_arc_ > 0 && arcs_.record(next_arc_ - 1) > record) next_arc_ = 0;
+  while (next_arc_ < arcs_.count() && arcs_.record(next_arc_) < record) ++next_arc_;
+  return next_arc_ < arcs_.count() && arcs_.record(next_arc_) == record && arcs_.piece(next_arc_);
 }
 
 void RouteChain::take_arc_pieces() {

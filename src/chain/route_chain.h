@@ -60,7 +60,7 @@ class RouteChain : public Chain {
   void add_arc(long record, const ArcEnds& ends, std::string_view text,
                int polyline_block) override;
   void take_pieces() override;
-  bool writes_record(long record) const override;
+  bool writes_record(long record) override;
 
   // What the route came to, for the trace and the tests.
   int chains() const { return chains_; }
@@ -93,6 +93,7 @@ class RouteChain : public Chain {
   int first_segment_ = 0;  // the file's first segment among the pieces
   bool block_open_ = false;  // the marker mode's polyline block
   bool pieces_taken_ = false;
+  int next_arc_ = 0;  // writes_record's place among the arcs
   int records_written_ = 0;
   int chains_ = 0;
   int bridges_ = 0;

@@ -299,3 +299,37 @@ TEST(RouteChain, TheLargestSelectionsWithArcsFitTheRoutingMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside a polyline block an arc that ends where the block's last segment
+// ends is walked from its end, so that the block stays one run, in its
+// order or all turned.
+TEST(RouteChain, AnArcInAPolylineBlockKeepsTheBlockWhole) {
+  for (bool arc_turned : {false, true}) {
+    SCOPED_TRACE(arc_turned);
+    test_support::RoutingMemory m;
+    CollectedRecords out;
+    RouteChain chain(out, joined(true, false, false), m.arena);
+    chain.add(Segment{{50, 50}, {40, 40}}, kNoPolylineBlock);
+    chain.add(Segment{{0, 0}, {10, 0}}, 0);
+    const ArcEnds ends = arc_turned ? ArcEnds{{10, 10}, {10, 0}} : ArcEnds{{10, 0}, {10, 10}};
+    chain.add_arc(2, ends, "ci block\n", 0);
+    chain.add(Segment{{10, 10}, {0, 10}}, 0);
+    // A branch at the block's inner point, where a broken block would fork.
+    chain.add(Segment{{10, 0}, {20, -10}}, kNoPolylineBlock);
+    chain.finish();
+    const std::string& t = out.text();
+    const std::size_t first = t.find("0 0 10 0\n"), arc = t.find("record ci block\n"),
+                      last = t.find("10 10 0 10\n");
+    const std::size_t first_turned = t.find("10 0 0 0\n"), last_turned = t.find("0 10 10 10\n");
+    // The block's three in a row, one way or the other.
+    const bool ahead = first != std::string::npos && last != std::string::npos &&
+                       first < arc && arc < last;
+    const bool turned = first_turned != std::string::npos && last_turned != std::string::npos &&
+                        last_turned < arc && arc < first_turned;
+    EXPECT_TRUE(ahead || turned) << t;
+  }
+}
+
+}  // namespace
