@@ -449,15 +449,9 @@ def main():
     try:
         for k in range(opts.count):
             seed = opts.seed + k
-            for args, recs, result, problems in one_selection(words, folder, seed)[:1]:
+            for failure in one_selection(words, folder, seed)[:1]:
                 failed += 1
-                print("FAIL seed %d (rerun: --seed %d --count 1), args %s" % (seed, seed, args))
-                for r in recs:
-                    print("    in  %r" % r)
-                for line in result.decode("latin-1").split("\r\n"):
-                    print("    out %r" % line)
-                for p in problems:
-                    print("  problem: " + p)
+                report(seed, failure, "--seed")
             if failed >= 5:
                 break
         done = k + 1 if opts.count else 0

@@ -115,10 +115,9 @@ def edges(kept):
     return out
 
 
-def trails_needed(kept):
-    """(trails, closed): the fewest trails that cover the segments, and
-    how many of them are closed (a group of touching edges with no odd
-    point)."""
+def joined_points():
+    """(root, join): points joined into groups (a union of sets); root(p)
+    names the group of p, join(a, b) puts the groups of a and b together."""
     parent = {}
 
     def root(p):
@@ -128,12 +127,24 @@ def trails_needed(kept):
             p = parent[p]
         return p
 
+    def join(a, b):
+        parent[root(a)] = root(b)
+
+    return root, join
+
+
+def trails_needed(kept):
+    """(trails, closed): the fewest trails that cover the segments, and
+    how many of them are closed (a group of touching edges with no odd
+    point)."""
+    root, join = joined_points()
+
     degree = defaultdict(int)
     for run in edges(kept):
         a, b = kept[run[0]][2], kept[run[-1]][3]
         degree[a] += 1
         degree[b] += 1
-        parent[root(a)] = root(b)
+        join(a, b)
     odd = defaultdict(int)
     groups = set()
     for p, d in degree.items():
@@ -285,19 +296,12 @@ def arc_graph(data, tolerance=0.0):
             sb = (b.x, b.y)
         kept.append(((sa[0], sa[1], sb[0], sb[1]), r.block, a.node, b.node))
     # Which arcs meet a segment, directly or through other arcs.
-    parent = {}
-
-    def root(p):
-        parent.setdefault(p, p)
-        while parent[p] != p:
-            parent[p] = parent[parent[p]]
-            p = parent[p]
-        return p
+    root, join = joined_points()
 
     for _, _, a, b in kept:
-        parent[root(a)] = root(b)
+        join(a, b)
     for _, _, _, (a, b) in found:
-        parent[root(a)] = root(b)
+        join(a, b)
     with_segments = {root(a) for _, _, a, _ in kept}
     pieces = [ArcPiece(line, arc, ends, nodes, root(nodes[0]) in with_segments)
               for line, arc, ends, nodes in found]
@@ -308,21 +312,15 @@ def arc_trails_needed(graph):
     """(trails, closed, lone): trails_needed with the arc pieces as edges;
     lone counts the open trails that are one segment alone (a group of
     one edge that is a segment)."""
-    parent, degree, size, arcs_in = {}, defaultdict(int), defaultdict(int), defaultdict(int)
-
-    def root(p):
-        parent.setdefault(p, p)
-        while parent[p] != p:
-            parent[p] = parent[parent[p]]
-            p = parent[p]
-        return p
+    root, join = joined_points()
+    degree, size, arcs_in = defaultdict(int), defaultdict(int), defaultdict(int)
 
     ends = [(graph.kept[run[0]][2], graph.kept[run[-1]][3], False) for run in edges(graph.kept)]
     ends += [(a.nodes[0], a.nodes[1], True) for a in graph.pieces()]
     for a, b, is_arc in ends:
         degree[a] += 1
         degree[b] += 1
-        parent[root(a)] = root(b)
+        join(a, b)
     for a, b, is_arc in ends:
         size[root(a)] += 1
         arcs_in[root(a)] += is_arc
