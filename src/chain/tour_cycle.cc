@@ -44,7 +44,17 @@ void PieceCycle::put(int slot, int k, bool turned) {
 
 void PieceCycle::turn(int from, int length) {
   int i = from, j = from + length - 1;
-  if (j >= nodes_) j -= nodes_;
+  if (j < nodes_) {
+    // Within the table: a straight loop from both ends.
+    for (; i < j; ++i, --j) {
+      const int a = order_[i], b = order_[j];
+      order_[i] = b, pos_[b] = i;
+      order_[j] = a, pos_[a] = j;
+    }
+    if (logging_) note(false, from, length);
+    return;
+  }
+  j -= nodes_;
   for (int k = 0; k < length / 2; ++k) {
     const int a = order_[i], b = order_[j];
     order_[i] = b, pos_[b] = i;
