@@ -2,6 +2,13 @@
 
 #include "chain/tour_cycle.h"
 
+namespace {
+TourEffort g_run_effort;
+}  // namespace
+
+TourEffort run_tour_effort() { return g_run_effort; }
+void set_run_tour_effort(TourEffort effort) { g_run_effort = effort; }
+
 Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool closed,
            TourEffort effort)
     : pieces_(trails.trail_count()), cycle_(pieces_ + (closed ? 0 : 1)) {

@@ -26,6 +26,11 @@
 #include "chain/tour_search.h"
 #include "chain/trails.h"
 
+// The effort of the routes of a run (run.cc): the tour's own, TourEffort{},
+// unless a test harness has set another first (the fuzz target does).
+TourEffort run_tour_effort();
+void set_run_tour_effort(TourEffort effort);
+
 class Tour {
  public:
   // Orders the trails; `closed` asks for a round trip, with a bridge from

@@ -257,7 +257,9 @@ void TourSearch::optimise(Arena& arena, TourEffort effort) {
     Random random{effort.seed | 1};
     for (int i = 0; i < effort.kicks; ++i) kick_and_search(random);
   } else {
-    const long tries = kSearchTries + kTriesPerPieceBelow * std::max(0, kFewPieces - pieces);
+    const long tries = effort.tries >= 0 ? effort.tries
+                                         : kSearchTries + kTriesPerPieceBelow *
+                                                              std::max(0, kFewPieces - pieces);
     if (pieces < kFewPieces && room(arena, 0) >= rounds_bytes()) {
       kick_in_rounds(arena, tries - tries_, effort.seed);
     } else {

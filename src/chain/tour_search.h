@@ -18,12 +18,16 @@
 #include "chain/tour_moves.h"
 #include "chain/tour_start.h"
 
-// How hard the tour tries: a run leaves it to the tour (kicks -1); the
-// benchmark asks for a long optimisation, many double bridges from other
-// seeds, to compare with.
+// How hard the tour tries: a run leaves it to the tour (kicks and tries
+// -1); the benchmark asks for a long optimisation, many double bridges from
+// other seeds, to compare with; the fuzz target for a small count of tries,
+// so that it runs many more inputs a minute.
 struct TourEffort {
   int kicks = -1;  // double bridges tried; -1: as many as the count of tries allows
   uint64_t seed = 0x9e3779b97f4a7c15u;  // of the random places of the double bridges
+  // Piece ends the moves are tried from in all where kicks is -1, the first
+  // search's included; -1: the tour's own count (tour_search.cc).
+  long tries = -1;
 };
 
 class TourSearch {
