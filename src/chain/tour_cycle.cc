@@ -43,24 +43,23 @@ void PieceCycle::put(int slot, int k, bool turned) {
 }
 
 void PieceCycle::turn(int from, int length) {
+  // The pairs of places (i, j), i running on from `from` and j back from
+  // the run's last place, each swapped; in stretches where neither passes
+  // an end of the table, so that each is a straight loop.
   int i = from, j = from + length - 1;
-  if (j < nodes_) {
-    // Within the table: a straight loop from both ends.
-    for (; i < j; ++i, --j) {
+  if (j >= nodes_) j -= nodes_;
+  for (int pairs = length / 2; pairs > 0;) {
+    int stretch = pairs;
+    if (nodes_ - i < stretch) stretch = nodes_ - i;
+    if (j + 1 < stretch) stretch = j + 1;
+    for (const int end = i + stretch; i < end; ++i, --j) {
       const int a = order_[i], b = order_[j];
       order_[i] = b, pos_[b] = i;
       order_[j] = a, pos_[a] = j;
     }
-    if (logging_) note(false, from, length);
-    return;
-  }
-  j -= nodes_;
-  for (int k = 0; k < length / 2; ++k) {
-    const int a = order_[i], b = order_[j];
-    order_[i] = b, pos_[b] = i;
-    order_[j] = a, pos_[a] = j;
-    if (++i == nodes_) i = 0;
-    if (--j < 0) j = nodes_ - 1;
+    pairs -= stretch;
+    if (i == nodes_) i = 0;
+    if (j < 0) j = nodes_ - 1;
   }
   if (logging_) note(false, from, length);
 }
