@@ -37,16 +37,14 @@ class TourSearch {
   // Lays out the route and improves it as hard as `effort` says.
   void optimise(Arena& arena, TourEffort effort);
 
-  // The parts of optimise, for the tests: the neighbour lists and the
-  // greedy start; the search from the queued ends; one double bridge with
-  // its search, kept or taken back.
+ private:
+  // The neighbour lists and the greedy start, where the memory holds them.
   bool start(Arena& arena);
   void queue_all();
+  // The search from the queued ends.
   double search(int most_moves);
+  // One double bridge with its search, kept or taken back.
   void kick_and_search(Random& random);
-  long tries() const { return tries_; }
-
- private:
   void push(int node);
   void push_touched(const Move& move);
   double improve_from(int t1);
