@@ -91,6 +91,8 @@ void PieceCycle::start_trail_at(int k, int step) {
   set_group(2 * k + 1, g);
 }
 
+std::size_t PieceCycle::log_bytes(int capacity) { return sizeof(Change) * std::size_t(capacity); }
+
 void PieceCycle::make_log(Arena& arena, int capacity) {
   log_ = arena.take<Change>(std::size_t(capacity));
   log_capacity_ = capacity;

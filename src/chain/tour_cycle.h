@@ -117,6 +117,7 @@ class PieceCycle {
   // program, and ends it); take_back() undoes them, the last first, and
   // turns the log off. The log's table is taken from `arena` once.
   void make_log(Arena& arena, int capacity);
+  static std::size_t log_bytes(int capacity);
   void begin_log();
   void end_log() { logging_ = false; }
   void take_back();
@@ -157,7 +158,4 @@ class PieceCycle {
   int log_capacity_ = 0;
   int logged_ = 0;
   bool logging_ = false;
-
- public:
-  static constexpr std::size_t kChangeBytes = sizeof(Change);
 };

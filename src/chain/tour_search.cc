@@ -61,7 +61,7 @@ TourSearch::TourSearch(Arena& arena, PieceCycle& cycle)
 // What the search takes beside the neighbours.
 std::size_t TourSearch::search_bytes() const {
   return std::size_t(cycle_.nodes()) * (sizeof(int) + 2) +
-         PieceCycle::kChangeBytes * std::size_t(kMostChangesPerKick) + 256;
+         PieceCycle::log_bytes(kMostChangesPerKick) + 256;
 }
 
 // What the rounds of double bridges take to keep two routes.
