@@ -86,7 +86,8 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
     const SpatialGrid grid(memory.arena, shape.points.data(), ids.data(), int(ids.size()));
     // Queries at the points, between them, and beside the grid.
     std::vector<Point> queries;
-    for (int i = 0; i < n && queries.size() < 60; i += 1 + n / 40) queries.push_back(shape.points[std::size_t(i)]);
+    for (int i = 0; i < n && queries.size() < 60; i += 1 + n / 40)
+      queries.push_back(shape.points[std::size_t(i)]);
     std::uniform_real_distribution<double> u(-0.5, 1.5);
     for (int i = 0; i < 20; ++i) {
       const Point a = n ? shape.points[std::size_t(rng() % unsigned(n))] : Point{0, 0};
@@ -98,7 +99,8 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
       SCOPED_TRACE(testing::Message() << "query " << q.x << " " << q.y);
       for (int k : {1, 3, 10, SpatialGrid::kMostK}) {
         int out[SpatialGrid::kMostK];
-        const int found = grid.nearest_k(q, k, out, [&](int item) { return wanted[std::size_t(item)]; });
+        const int found =
+            grid.nearest_k(q, k, out, [&](int item) { return wanted[std::size_t(item)]; });
         EXPECT_EQ(std::vector<int>(out, out + found), brute_force(shape.points, ids, q, k, wanted))
             << "k " << k;
       }

@@ -65,6 +65,26 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
   return Move{};
 }
 
+Move try_closed_trail_insertion(PieceCycle& cycle, int t1, int t2, int k, int step, double g1,
+                                double d1, bool forward) {
+  if (PieceCycle::piece(t1) == k || PieceCycle::piece(t2) == k) return Move{};
+  // The trail's ends in the direction, and the ends beside them.
+  const int entry = 2 * k, exit = 2 * k + 1;
+  const int s1 = cycle.after(entry, forward) == exit ? entry : exit;
+  const int s2 = s1 ^ 1;
+  const int p = cycle.before(s1, forward), n = cycle.after(s2, forward);
+  if (p == t2 || n == t1) return Move{};
+  const Point at = cycle.points().point(cycle.start_point(k, step));
+  const double to_t2 = cycle.stands_nowhere(t2) ? 0 : length_between(at, cycle.at(t2));
+  const double added = cycle.cost(p, n) + d1 + to_t2;
+  const double removed = cycle.cost(p, s1) + cycle.cost(s2, n) + g1;
+  if (!saves(removed, added)) return Move{};
+  // p [s1 s2] n .. t1 t2  ->  p n .. t1 [s2 s1] t2, then started at `step`.
+  move_run(cycle, p, s1, s2, n, t1, t2, false, forward);
+  cycle.start_trail_at(k, step);
+  return Move{removed - added, {p, n, s1, s2, t1, t2}};
+}
+
 Move restart_closed_trail(PieceCycle& cycle, int slot) {
   const int nodes = cycle.nodes();
   const int entry = cycle.node_at(2 * slot);

@@ -37,9 +37,10 @@ struct Move {
 
 // The longest run of pieces that the Or-opt move carries.
 constexpr int kLongestRun = 3;
-// The most turns one move makes (the Or-opt move makes three), for the
-// capacity of the undo log.
-constexpr int kMostTurnsPerMove = 3;
+// The most changes of the cycle one move makes (the Or-opt move turns
+// three runs; the closed-trail insertion turns two and starts the trail
+// at another step), for the capacity of the undo log.
+constexpr int kMostChangesPerMove = 3;
 
 // 2-opt: where c's bridge runs the same way as t1's, the bridges t1-t2
 // and c-c2 become t1-c and t2-c2 (the run from t2 to c turned round).
@@ -64,6 +65,14 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
 // hold one) at the point of it that makes the bridges to it and from it
 // shortest (of equal ones the first step), where that saves length.
 Move restart_closed_trail(PieceCycle& cycle, int slot);
+
+// The closed-trail insertion: closed trail k (not t1's or t2's piece)
+// moves in between t1 and t2, started at its step `step`, whose point lies
+// d1 from t1. The neighbour lists see a closed trail only at the point it
+// starts at; this move is tried towards the closed trails near t1 at other
+// points (ClosedNeighbourLists, tour_start.h).
+Move try_closed_trail_insertion(PieceCycle& cycle, int t1, int t2, int k, int step, double g1,
+                                double d1, bool forward);
 
 // Numbers from a fixed seed (xorshift64*): the same in every run.
 struct Random {

@@ -35,7 +35,8 @@ struct RandomRoute {
     std::shuffle(slots.begin(), slots.end(), rng);
     for (int k = 0; k < cycle.cycle(); ++k) cycle.put(slots[std::size_t(k)], k, rng() & 1);
     for (int k = 0; k < cycle.pieces(); ++k)
-      if (cycle.closed_piece(k)) cycle.start_trail_at(k, int(rng() % unsigned(trails.trail(k).steps)));
+      if (cycle.closed_piece(k))
+        cycle.start_trail_at(k, int(rng() % unsigned(trails.trail(k).steps)));
   }
 
   // Where a node stands, from the trails alone: a closed trail's both ends
@@ -67,7 +68,8 @@ void expect_sound(const PieceCycle& cycle) {
     ASSERT_EQ(cycle.place_of(u), place) << "the cycle and its inverse disagree";
   }
   for (int s = 0; s < cycle.cycle(); ++s)
-    ASSERT_EQ(cycle.node_at(2 * s) ^ 1, cycle.node_at(2 * s + 1)) << "a piece's ends parted, slot " << s;
+    ASSERT_EQ(cycle.node_at(2 * s) ^ 1, cycle.node_at(2 * s + 1))
+        << "a piece's ends parted, slot " << s;
   for (int u = 0; u < cycle.nodes(); ++u) ASSERT_EQ(seen[std::size_t(u)], 1);
   for (int u = 0; u < cycle.nodes(); ++u)
     if (cycle.next(u) != cycle.node_at((cycle.place_of(u) + 1) % cycle.nodes()) ||
@@ -78,7 +80,7 @@ void expect_sound(const PieceCycle& cycle) {
 // Every move from random ends, on random routes open and closed, of
 // segments and closed outlines.
 TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
-  int made[4] = {};
+  int made[5] = {};
   for (bool closed : {false, true}) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed);
@@ -89,9 +91,20 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
       for (int i = 0; i < 1500; ++i) {
         const std::vector<int> before(r.order);
         const double length = r.length();
-        const int which = int(rng() % 4);
+        const int which = int(rng() % 5);
         Move m;
-        if (which == 3) {
+        if (which == 4) {
+          // A closed trail, at a random step, between an end and the next.
+          const int k = int(rng() % unsigned(cycle.pieces()));
+          if (!cycle.closed_piece(k)) continue;
+          const int step = int(rng() % unsigned(r.trails.trail(k).steps));
+          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
+          const bool forward = cycle.place_of(t1) & 1;
+          const int t2 = cycle.after(t1, forward);
+          const double d1 =
+              length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
+          m = try_closed_trail_insertion(cycle, t1, t2, k, step, cycle.cost(t1, t2), d1, forward);
+        } else if (which == 3) {
           const int slot = int(rng() % unsigned(cycle.cycle()));
           if (!cycle.closed_piece(PieceCycle::piece(cycle.node_at(2 * slot)))) continue;
           m = restart_closed_trail(cycle, slot);
@@ -122,7 +135,7 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
     }
   }
   // Each kind of move was made often enough to mean something.
-  for (int which = 0; which < 4; ++which) EXPECT_GT(made[which], 20) << "move " << which;
+  for (int which = 0; which < 5; ++which) EXPECT_GT(made[which], 20) << "move " << which;
 }
 
 // A double bridge changes its three bridges as it says; with the moves
@@ -134,7 +147,7 @@ TEST(TourMoves, ADoubleBridgeTakenBackRestoresTheRoute) {
       SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed);
       RandomRoute r(30, 10, closed, seed);
       PieceCycle& cycle = r.cycle;
-      cycle.make_log(r.pieces.memory.arena, kTurnsPerKick + kMostTurnsPerMove * 40);
+      cycle.make_log(r.pieces.memory.arena, kTurnsPerKick + kMostChangesPerMove * 40);
       Random random{seed * 977u + 1};
       std::mt19937 rng(seed);
       for (int kick = 0; kick < 60; ++kick) {
@@ -153,6 +166,15 @@ TEST(TourMoves, ADoubleBridgeTakenBackRestoresTheRoute) {
           if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
           const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
           const bool closed_c = cycle.closed_piece(PieceCycle::piece(c));
+          const int k = PieceCycle::piece(c);
+          if (i % 4 == 3 && closed_c) {
+            const int step = int(rng() % unsigned(r.trails.trail(k).steps));
+            const double to =
+                length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
+            const Move m = try_closed_trail_insertion(cycle, t1, t2, k, step, g1, to, forward);
+            if (m.saved > 0) ++moves;
+            continue;
+          }
           Move m = i % 3 == 2 && closed_c ? restart_closed_trail(cycle, cycle.place_of(c) / 2)
                    : bool(cycle.place_of(c) & 1) == forward
                        ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, cycle.nodes())

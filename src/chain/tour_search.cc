@@ -12,6 +12,9 @@ namespace {
 // as the memory left allows, between these.
 constexpr int kFewestNeighbours = 4;
 constexpr int kMostNeighbours = 10;
+// The nearest closed trails, each at the nearest of its points that stand
+// for it, that the closed-trail insertion tries from each piece end.
+constexpr int kClosedNeighbours = 3;
 // No move turns round more piece ends than this, nor, in the search after a
 // double bridge, more than the second: long turns cost more than they save.
 constexpr int kLongestTurn = 50000;
@@ -38,7 +41,7 @@ constexpr int kRounds = 4;
 constexpr int kMovesPerKick = 48;
 // The changes one double bridge and the search after it make, at most:
 // the undo log's capacity.
-constexpr int kMostChangesPerKick = kTurnsPerKick + kMostTurnsPerMove * kMovesPerKick;
+constexpr int kMostChangesPerKick = kTurnsPerKick + kMostChangesPerMove * kMovesPerKick;
 
 // The memory left in `arena` beyond `reserved` bytes.
 std::size_t room(const Arena& arena, std::size_t reserved) {
@@ -116,6 +119,22 @@ double TourSearch::improve_from(int t1) {
     Move made = c_exit ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest_turn_)
                        : try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
     if (made.saved == 0) made = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
+    if (made.saved > 0) {
+      push_touched(made);
+      return made.saved;
+    }
+  }
+  // Closed trails near t1 at points other than where they start.
+  for (int j = 0; j < closed_neighbours_.count; ++j) {
+    const int i = t1 * closed_neighbours_.count + j;
+    if (closed_neighbours_.trail_node[i] < 0) break;
+    const int trail = PieceCycle::piece(closed_neighbours_.trail_node[i]);
+    const int step = closed_neighbours_.step[i];
+    const double d1 =
+        length_between(cycle.at(t1), cycle.points().point(cycle.start_point(trail, step)));
+    if (!(d1 < g1)) break;  // the nearest come first
+    if (step == cycle.rotation(trail)) continue;  // the lists above see it there
+    const Move made = try_closed_trail_insertion(cycle, t1, t2, trail, step, g1, d1, forward);
     if (made.saved > 0) {
       push_touched(made);
       return made.saved;
@@ -232,6 +251,10 @@ bool TourSearch::start(Arena& arena) {
       kMostNeighbours, room(arena, reserved) / (std::size_t(nodes) * sizeof(int))));
   neighbours_ = find_neighbours(arena, cycle_, count);
   start_greedily(arena, cycle_, neighbours_);
+  // The closed neighbour lists where the memory left beside the search's
+  // tables holds them (it does but for the largest routes).
+  if (room(arena, search_bytes()) >= closed_neighbour_bytes(cycle_, kClosedNeighbours))
+    closed_neighbours_ = find_closed_neighbours(arena, cycle_, kClosedNeighbours);
   cycle_.make_log(arena, kMostChangesPerKick);
   return true;
 }

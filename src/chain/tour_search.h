@@ -55,6 +55,7 @@ class TourSearch {
 
   PieceCycle& cycle_;
   NeighbourLists neighbours_;
+  ClosedNeighbourLists closed_neighbours_;
   int longest_turn_;
   int* queue_;
   unsigned char* queued_;

@@ -65,6 +65,94 @@ NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count)
   return lists;
 }
 
+namespace {
+
+// A closed trail stands in the closed neighbour lists at so many of its
+// points at most, spread along it: enough to see it from every side (the
+// search then starts it at its best point, restart_closed_trail).
+constexpr int kAnchors = 4;
+// The nearest of those points that each end's list is made from, of
+// however many trails they are (the list keeps one point a trail).
+constexpr int kClosedPointsLooked = 6;
+// Points looked at, at most, for each end's list.
+constexpr int kClosedPointsMost = 24;
+
+// The steps of closed trail k that stand for it: every stride-th.
+int anchor_stride(const PieceCycle& cycle, int k) {
+  const int steps = cycle.trails().trail(k).steps;
+  return (steps + kAnchors - 1) / kAnchors;
+}
+
+int closed_points(const PieceCycle& cycle) {
+  int points = 0;
+  for (int k = 0; k < cycle.pieces(); ++k)
+    if (cycle.closed_piece(k)) {
+      const int stride = anchor_stride(cycle, k);
+      points += (cycle.trails().trail(k).steps + stride - 1) / stride;
+    }
+  return points;
+}
+
+}  // namespace
+
+std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count) {
+  const int points = closed_points(cycle);
+  if (points == 0) return 0;
+  return 2 * std::size_t(cycle.nodes()) * std::size_t(count) * sizeof(int) +
+         std::size_t(points) * 3 * sizeof(int) + SpatialGrid::bytes_needed(points) + 256;
+}
+
+ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count) {
+  ClosedNeighbourLists lists;
+  const int points = closed_points(cycle);
+  if (points == 0) return lists;
+  const int nodes = cycle.nodes();
+  lists.count = count;
+  lists.trail_node = arena.take<int>(std::size_t(nodes) * std::size_t(count));
+  lists.step = arena.take<int>(std::size_t(nodes) * std::size_t(count));
+  const std::size_t mark = arena.mark();
+  int* groups = arena.take<int>(std::size_t(points));
+  int* piece_of = arena.take<int>(std::size_t(points));
+  int* step_of = arena.take<int>(std::size_t(points));
+  int at = 0;
+  for (int k = 0; k < cycle.pieces(); ++k) {
+    if (!cycle.closed_piece(k)) continue;
+    for (int r = 0; r < cycle.trails().trail(k).steps; r += anchor_stride(cycle, k), ++at) {
+      groups[at] = cycle.start_point(k, r);
+      piece_of[at] = k;
+      step_of[at] = r;
+    }
+  }
+  const SpatialGrid grid(arena, cycle.points().all(), groups, points);
+  for (int u = 0; u < nodes; ++u) {
+    int* node_out = lists.trail_node + std::size_t(u) * std::size_t(count);
+    int* step_out = lists.step + std::size_t(u) * std::size_t(count);
+    int found = 0;
+    if (!cycle.stands_nowhere(u)) {
+      // The nearest points of closed trails other than u's, the first of
+      // each trail.
+      int near[SpatialGrid::kMostK];
+      const int k = PieceCycle::piece(u);
+      auto taken = [&](int piece) {
+        for (int j = 0; j < found; ++j)
+          if (node_out[j] == 2 * piece) return true;
+        return false;
+      };
+      const int got = grid.nearest_k(cycle.at(u), kClosedPointsLooked, near,
+                                     [&](int i) { return piece_of[i] != k; }, kClosedPointsMost);
+      for (int j = 0; j < got && found < count; ++j) {
+        if (taken(piece_of[near[j]])) continue;
+        node_out[found] = 2 * piece_of[near[j]];
+        step_out[found] = step_of[near[j]];
+        ++found;
+      }
+    }
+    for (int j = found; j < count; ++j) node_out[j] = -1, step_out[j] = -1;
+  }
+  arena.release(mark);
+  return lists;
+}
+
 std::size_t greedy_bytes(int pieces, int candidates) {
   const std::size_t ends = 2 * std::size_t(pieces);
   return ends * (sizeof(int) + sizeof(int) / 2 + 4 * sizeof(int) + 1 +
@@ -159,7 +247,8 @@ void start_greedily(Arena& arena, PieceCycle& cycle, const NeighbourLists& neigh
       free_ends[count++] = u;
       free_ends[count++] = w;
     }
-    for (int i = 0; i < count; ++i) free_groups[i] = groups[free_ends[i]], item_of[free_ends[i]] = i;
+    for (int i = 0; i < count; ++i)
+      free_groups[i] = groups[free_ends[i]], item_of[free_ends[i]] = i;
   };
 
   for (int round = 0; round < kGreedyRounds && runs > 1; ++round) {

@@ -1,7 +1,8 @@
 // Where the search of the tour starts from: the lists of each piece end's
-// nearest other ends, which the start and the moves both use, and the two
-// first routes: the greedy one, and the order of a Hilbert curve for a
-// route too large for the memory of a search.
+// nearest other ends, which the start and the moves both use, and of its
+// nearest closed trails; and the two first routes: the greedy one, and the
+// order of a Hilbert curve for a route too large for the memory of a
+// search.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,23 @@ struct NeighbourLists {
 // Takes the lists, `count` a node, from `arena`; the grid they are found
 // with is given back.
 NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count);
+
+// For each node, the nearest closed trails of other pieces, each seen at
+// the nearest of a few points spread along it, nearest first: the node 2k
+// of the trail and the step whose point that is, `count` a node, -1 where
+// there are fewer (within the points looked at). The neighbour lists see
+// a closed trail only at the point it starts at.
+struct ClosedNeighbourLists {
+  int* trail_node = nullptr;
+  int* step = nullptr;
+  int count = 0;
+};
+
+// What the closed neighbour lists of `count` a node take, and their grid
+// while they are found; 0 where the route has no closed trail.
+std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count);
+// Takes the lists from `arena`; the grid is given back.
+ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count);
 
 // What the greedy start takes with so many candidates an end at first, its
 // grid over the free ends included.
