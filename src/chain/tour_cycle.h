@@ -66,7 +66,9 @@ class PieceCycle {
   const int* groups() const { return group_; }
   // The length of a bridge from a to b; 0 to or from the piece that stands
   // nowhere.
-  double cost(int a, int b) const {
+  // Inlined where it is called: the moves call it most of all, and a call
+  // costs as much as the length.
+  [[gnu::always_inline]] double cost(int a, int b) const {
     if (stands_nowhere(a) || stands_nowhere(b)) return 0;
     return length_between(at_[a], at_[b]);
   }
