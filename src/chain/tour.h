@@ -9,7 +9,7 @@
 // parts, each in its own file:
 //   tour_cycle.h   the cycle of piece ends, and the changes every move is made of
 //   tour_moves.h   the moves: 2-opt, 2-opt through an entry, Or-opt, the
-//                  closed-trail rotation, the double bridge
+//                  closed-trail rotation and insertion, the double bridge
 //   tour_start.h   the neighbour lists, the greedy start, the curve order
 //   tour_exact.h   the order of few pieces, over every subset (what it
 //                  finds exactly is said there)
