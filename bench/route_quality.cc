@@ -2,6 +2,7 @@
 // the same pieces, and against those of the chain in the order of the file.
 //
 //   route_quality [--long KICKS] [--own KICKS] [--closed] FILE...
+//   route_quality --curve KICKS,KICKS,... [--long KICKS] [--closed] FILE...
 //
 // Each exchange file is read as a run reads it, three times: joined in the
 // order of the file, by route with the run's own effort, and by route with
@@ -14,6 +15,11 @@
 // the chain took. The last line sums the files up: the route's length
 // over the long optimisation's, and over the file order's, at their worst
 // and in the middle.
+//
+// With --curve, the route's length against its effort instead: for each
+// file and each count of double bridges (0: the first search alone; -1:
+// the run's own effort), the length over the long optimisation's and the
+// CPU time, a line each.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
   Options options;
   options.route = true;
   int long_kicks = -1, own_kicks = -1;
+  std::vector<int> curve;
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     if (std::strcmp(argv[first], "--closed") == 0) {
@@ -142,13 +149,49 @@ int main(int argc, char** argv) {
       long_kicks = std::atoi(argv[++first]);
     } else if (std::strcmp(argv[first], "--own") == 0 && first + 1 < argc) {
       own_kicks = std::atoi(argv[++first]);
+    } else if (std::strcmp(argv[first], "--curve") == 0 && first + 1 < argc) {
+      for (const char* p = argv[++first]; *p != '\0';) {
+        char* end;
+        curve.push_back(int(std::strtol(p, &end, 10)));
+        if (end == p) break;
+        p = *end == ',' ? end + 1 : end;
+      }
     } else {
-      std::fprintf(stderr, "usage: route_quality [--long KICKS] [--own KICKS] [--closed] FILE...\n");
+      std::fprintf(stderr, "usage: route_quality [--long KICKS] [--own KICKS | --curve KICKS,...] "
+                           "[--closed] FILE...\n");
       return 2;
     }
   }
   Options in_file_order = options;
   in_file_order.route = false;
+  // The best of three long runs from other seeds.
+  auto long_optimisation = [&](const char* file, int pieces) {
+    const int kicks = long_kicks >= 0 ? long_kicks : std::max(50000, std::min(200000, 20 * pieces));
+    Result l;
+    for (uint64_t seed : {7u, 77u, 777u}) {
+      const Result one = route(file, options, TourEffort{kicks, seed});
+      if (!l.read || one.bridges < l.bridges) l = one;
+    }
+    return l;
+  };
+
+  if (!curve.empty()) {
+    std::printf("file\tkicks\troute length\troute s\tlong length\troute/long\n");
+    for (int i = first; i < argc; ++i) {
+      const Result own = route(argv[i], options, TourEffort{});
+      if (!own.read) {
+        std::fprintf(stderr, "route_quality: cannot read %s\n", argv[i]);
+        return 1;
+      }
+      const Result l = long_optimisation(argv[i], own.records - own.segments + 1);
+      for (int kicks : curve) {
+        const Result r = kicks < 0 ? own : route(argv[i], options, TourEffort{kicks});
+        std::printf("%s\t%d\t%.3f\t%.4f\t%.3f\t%.4f\n", argv[i], kicks, r.bridges, r.seconds,
+                    l.bridges, l.bridges > 0 ? r.bridges / l.bridges : 1.0);
+      }
+    }
+    return 0;
+  }
 
   std::printf("file\tsegments\tfile-order bridges\tfile-order length\troute bridges\t"
               "route length\troute s\tlong length\tlong s\troute/long\troute/file order\n");
@@ -161,14 +204,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "route_quality: cannot read %s\n", file);
       return 1;
     }
-    const int pieces = r.records - r.segments + 1;
-    // The best of three long runs from other seeds.
-    const int kicks = long_kicks >= 0 ? long_kicks : std::max(50000, std::min(200000, 20 * pieces));
-    Result l;
-    for (uint64_t seed : {7u, 77u, 777u}) {
-      const Result one = route(file, options, TourEffort{kicks, seed});
-      if (!l.read || one.bridges < l.bridges) l = one;
-    }
+    const Result l = long_optimisation(file, r.records - r.segments + 1);
     const double vs_long = l.bridges > 0 ? r.bridges / l.bridges : 1.0;
     const double vs_file = f.bridges > 0 ? r.bridges / f.bridges : 1.0;
     over_long.push_back(vs_long);

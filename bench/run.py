@@ -5,8 +5,9 @@
    std::to_chars), median of several repetitions, and the speed-up.
 2. The whole process, in each mode of MODES (and each against the default
    run): segchain on generated exchange files of 1 000, 10 000 and 50 000
-   lines, of 50 000 lines with long decimals, and of 50 000 lines assembled
-   from real drawings (where librecad-data is there), against the I/O floor (io_floor: the exchange file
+   lines, of 50 000 lines with long decimals, the largest drawing shuffled,
+   and 50 000 lines assembled from real drawings, as assembled and shuffled
+   (where librecad-data is there), against the I/O floor (io_floor: the exchange file
    read twice, into the copy and then into as many bytes as segchain's
    result written over it, flushed and renamed); the median processor and
    wall time over several rounds (the program and the floor in turn), the
@@ -25,6 +26,7 @@ import tempfile
 from shutil import which
 
 from bench.make_exchange import exchange_file
+from bench.routes import reordered_within_limit
 from tests.support import drawings as real_drawings
 
 # (what, fast benchmark, library benchmark, the library call)
@@ -117,6 +119,13 @@ def cases(sizes, files, workdir):
         with open(path, "wb") as f:
             f.write(exchange_file(n, long_decimals=long_decimals))
         out.append((name, n, path))
+    # The largest drawing's elements in another order, as someone might
+    # have drawn them, within the line limit.
+    if sizes:
+        path = os.path.join(workdir, f"exchange-{max(sizes)}-shuffled.txt")
+        with open(path, "wb") as f:
+            f.write(reordered_within_limit(lambda n: exchange_file(n), limit=max(sizes)))
+        out.append(("drawing, shuffled", max(sizes), path))
     for path in files:
         with open(path, "rb") as f:
             lines = f.read().count(b"\n")
@@ -137,6 +146,10 @@ def whole(build, cpu, runs, sizes, files, workdir, sync):
         with open(path, "wb") as f:
             f.write(real_drawings.assemble())
         measured.append(("real drawings, assembled", 50000, path))
+        path = os.path.join(workdir, "assembled-50000-shuffled.txt")
+        with open(path, "wb") as f:
+            f.write(reordered_within_limit(lambda n: real_drawings.assemble(lines=n)))
+        measured.append(("real drawings, assembled, shuffled", 50000, path))
     # Round by round every file in every mode, and in each the program and
     # the floor in turn, so that all figures meet the same load of the
     # machine; the ratio is the median of the pairs.

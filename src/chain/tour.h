@@ -5,36 +5,31 @@
 // Each trail is a piece with two ends, its entry and its exit; turning it
 // swaps them. A route is a cycle of pieces joined by bridges; an open route
 // is a cycle through one more piece that stands nowhere, whose bridges
-// cost nothing, so that the route's two ends are free. With few pieces
-// the best order is found exactly (over every subset, as Held and Karp
-// did for round trips). With more, the pieces are first joined greedily,
-// shortest bridges first, and improving moves follow, each tried from a
-// piece end towards its nearest other ends, until none improves: 2-opt (a
-// run of pieces turned round as a whole) and Or-opt (a run of up to three
-// pieces moved between two others, either way round). Then small random
-// double bridges (two runs swapped) are tried,
-// each kept only where the moves that follow it make the route shorter.
-// Closed trails start at whichever of their points makes the bridges to
-// and from them shortest. All work is
-// bounded by counts, the random numbers come from a fixed seed, lengths
-// are square roots of squared distances (exact in every build), and equal
-// lengths are decided by the order of the pieces: every build gives the
-// same route.
+// cost nothing, so that the route's two ends are free. The engine is in
+// parts, each in its own file:
+//   tour_cycle.h   the cycle of piece ends, and the changes every move is made of
+//   tour_moves.h   the moves: 2-opt, 2-opt through an entry, Or-opt, the
+//                  closed-trail rotation and insertion, the double bridge
+//   tour_start.h   the neighbour lists, the greedy start, the curve order
+//   tour_exact.h   the order of few pieces, over every subset (what it
+//                  finds exactly is said there)
+//   tour_search.h  which end the moves are tried from next, when to stop,
+//                  the rounds of double bridges
+// All work is bounded by counts, the random numbers come from a fixed
+// seed, lengths are square roots of squared distances (exact in every
+// build), and equal lengths are decided by the order of the pieces: every
+// build gives the same route.
 #pragma once
-
-#include <cstdint>
 
 #include "chain/arena.h"
 #include "chain/point_groups.h"
+#include "chain/tour_search.h"
 #include "chain/trails.h"
 
-// How hard the tour tries: a run leaves it to the tour (kicks -1); the
-// benchmark asks for a long optimisation, many double bridges from other
-// seeds, to compare with.
-struct TourEffort {
-  int kicks = -1;  // double bridges tried; -1: as many as the count of tries allows
-  uint64_t seed = 0x9e3779b97f4a7c15u;  // of the random places of the double bridges
-};
+// The effort of the routes of a run (run.cc): the tour's own, TourEffort{},
+// unless a test harness has set another first (the fuzz target does).
+TourEffort run_tour_effort();
+void set_run_tour_effort(TourEffort effort);
 
 class Tour {
  public:
@@ -45,20 +40,20 @@ class Tour {
        TourEffort effort = TourEffort{});
 
   int size() const { return pieces_; }
-  // The trail at place k of the route, whether it is walked turned, and,
-  // for a closed trail, the step it starts with.
+  // The trail that comes k-th in the route, whether it is walked turned,
+  // and, for a closed trail, the step it starts with.
   int trail(int k) const { return ends_[entry_place(k)] >> 1; }
   bool turned(int k) const { return ends_[entry_place(k)] & 1; }
   int first_step(int k) const { return rotation_[trail(k)]; }
 
   // Turns the whole route round: the last piece first, each turned.
   void turn_round();
-  // Starts a round trip at place k.
+  // Starts a round trip with its k-th piece.
   void start_at(int k);
 
  private:
-  // The route's pieces stand in a cycle of piece ends, two places each (see
-  // tour.cc); an open route's cycle holds one more piece, which stands
+  // The route's pieces stand in the cycle of piece ends (tour_cycle.h), two
+  // places a slot; an open route's cycle holds one more piece, which stands
   // nowhere, just before its first and after its last.
   int slot(int k) const {
     const int s = (backward_ ? first_slot_ - k : first_slot_ + k) % cycle_;

@@ -14,46 +14,11 @@
 namespace {
 
 
-// Segments apart from each other: each is a trail, a piece of the tour.
-struct Pieces {
-  test_support::RoutingMemory memory;
-  PointGroups groups{memory.arena, 4096, 0};
-  std::vector<KeptSegment> kept;
-  Pieces(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> at(0, 1000), step(-40, 40);
-    for (int i = 0; i < n; ++i) {
-      const Point a{at(rng), at(rng)};
-      int s, e;
-      group_ends(a, Point{a.x + step(rng), a.y + step(rng)}, &s, &e);
-      kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
-    }
-  }
-  // And, with `outlines`, as many closed outlines of three to six sides
-  // besides: closed trails, which the route may enter at any corner.
-  Pieces(int n, int outlines, unsigned seed) : Pieces(n, seed) {
-    std::mt19937 rng(seed * 7919u);
-    std::uniform_real_distribution<double> at(0, 1000), size(5, 60);
-    for (int i = 0; i < outlines; ++i) {
-      const Point c{at(rng), at(rng)};
-      const double r = size(rng);
-      const int sides = 3 + i % 4;
-      std::vector<Point> corners;
-      for (int k = 0; k < sides; ++k) {
-        const double a = 6.283185307179586 * k / sides;
-        corners.push_back(Point{c.x + r * std::cos(a), c.y + r * std::sin(a)});
-      }
-      for (int k = 0; k < sides; ++k) {
-        int s, e;
-        group_ends(corners[std::size_t(k)], corners[std::size_t((k + 1) % sides)], &s, &e);
-        kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
-      }
-    }
-  }
+// Segments apart, and closed outlines besides.
+struct Pieces : test_support::RoutePieces {
+  explicit Pieces(int n, unsigned seed) : RoutePieces(n, 0, seed) {}
+  Pieces(int n, int outlines, unsigned seed) : RoutePieces(n, outlines, seed) {}
   void group_ends(Point a, Point b, int* s, int* e) { ASSERT_TRUE(groups.group_ends(a, b, s, e)); }
-  double between(int g, int h) const {
-    return std::sqrt(squared_distance(groups.point(g), groups.point(h)));
-  }
 };
 
 // The length of the bridges of trails in the given order and ways round.

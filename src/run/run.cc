@@ -172,7 +172,7 @@ int join(text::Reader& file, Output& out, const Options& options, const char* ex
          Attributes* initial) {
   const ArenaScope routing_memory(routing_arena());
   if (options.joining() != Joining::file_order) {
-    RouteChain chain(out, options, routing_arena());
+    RouteChain chain(out, options, routing_arena(), run_tour_effort());
     return join(chain, file, out, options, exchange, initial);
   }
   if (options.tolerance > 0) {

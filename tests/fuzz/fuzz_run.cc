@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/tour.h"
 #include "platform/disk.h"
 #include "run/help.h"
 #include "run/run.h"
@@ -44,6 +45,9 @@
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace {
+
+// Piece ends the route's moves are tried from in each run, in all.
+constexpr long kFuzzRouteTries = 400;
 
 std::string g_scratch;   // the run's folder
 std::string g_errfile;   // standard error of the run, beside the folder
@@ -341,6 +345,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_stderr = ::dup(2);
   read_failure_table(SEGCHAIN_FAILURE_TABLE);
   std::atexit(remove_scratch);
+  // The route of a small selection tries its moves from some hundred
+  // thousand piece ends by design (tens of milliseconds); here from a few
+  // hundred, which still reach the double bridges and their rounds, so
+  // that a minute runs about as many inputs in the route modes as in the
+  // others.
+  TourEffort effort;
+  effort.tries = kFuzzRouteTries;
+  set_run_tour_effort(effort);
   // Sanitizer reports go to the fuzzer's own standard error, not to the
   // file that takes the program's.
   if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(g_stderr)));

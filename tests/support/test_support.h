@@ -14,13 +14,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/segment.h"
 #include "chain/arena.h"
+#include "chain/point_groups.h"
+#include "chain/trails.h"
 #include "output/output.h"
 #include "output/segment_sink.h"
 
@@ -183,6 +187,46 @@ struct RoutingMemory {
       : block(bytes / sizeof(std::max_align_t)) {}
   std::vector<std::max_align_t> block;
   Arena arena{block.data(), block.size() * sizeof(std::max_align_t)};
+};
+
+// Pieces for the tour: `n` segments apart from each other (each a trail),
+// and `outlines` closed outlines of three to six sides (closed trails, which
+// the route may enter at any corner), placed at random from `seed`.
+struct RoutePieces {
+  RoutingMemory memory;
+  PointGroups groups{memory.arena, 4096, 0};
+  std::vector<KeptSegment> kept;
+  RoutePieces(int n, int outlines, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> at(0, 1000), step(-40, 40);
+    for (int i = 0; i < n; ++i) {
+      const Point a{at(rng), at(rng)};
+      add(a, Point{a.x + step(rng), a.y + step(rng)});
+    }
+    std::mt19937 outline_rng(seed * 7919u);
+    std::uniform_real_distribution<double> size(5, 60);
+    for (int i = 0; i < outlines; ++i) {
+      const Point c{at(outline_rng), at(outline_rng)};
+      const double r = size(outline_rng);
+      const int sides = 3 + i % 4;
+      std::vector<Point> corners;
+      for (int k = 0; k < sides; ++k) {
+        const double a = 6.283185307179586 * k / sides;
+        corners.push_back(Point{c.x + r * std::cos(a), c.y + r * std::sin(a)});
+      }
+      for (int k = 0; k < sides; ++k)
+        add(corners[std::size_t(k)], corners[std::size_t((k + 1) % sides)]);
+    }
+  }
+  // A loose segment from a to b.
+  void add(Point a, Point b) {
+    int s, e;
+    ASSERT_TRUE(groups.group_ends(a, b, &s, &e));
+    kept.push_back(KeptSegment{s, e, KeptSegment::kLoose});
+  }
+  double between(int g, int h) const {
+    return std::sqrt(squared_distance(groups.point(g), groups.point(h)));
+  }
 };
 
 }  // namespace test_support
