@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "base/options.h"
-#include "chain/arena.h"
 #include "chain/file_order_chain.h"
 #include "chain/route_chain.h"
 #include "output/output.h"
 #include "platform/textfile.h"
 #include "records/record_reader.h"
+#include "route/arena.h"
 
 namespace {
 

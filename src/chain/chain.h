@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-#include "base/arc.h"
 #include "base/options.h"
 #include "base/segment.h"
+#include "route/arc.h"
 
 // The polyline block a segment stands in: blocks are numbered from 0 in
 // the order of the file; a segment outside every block has this.

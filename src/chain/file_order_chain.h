@@ -18,8 +18,8 @@
 #include "base/segment.h"
 #include "chain/chain.h"
 #include "chain/end_match.h"
-#include "chain/point_groups.h"
 #include "output/segment_sink.h"
+#include "route/point_groups.h"
 
 class FileOrderChain : public Chain {
  public:

@@ -2,10 +2,10 @@
 // not from the file.
 //
 // The segments are held as they come; at the end they are covered by the
-// fewest trails there can be (chain/trails.h), and written:
+// fewest trails there can be (route/trails.h), and written:
 //
 // - joined by route (/r): as one chain, the trails ordered and turned so
-//   that the bridging segments between them are short (chain/tour.h); the
+//   that the bridging segments between them are short (route/tour.h); the
 //   chain starts at whichever of its two ends is nearer the start point of
 //   the file's first segment. With /k it is a round trip, ordered as one,
 //   and a last bridging segment closes it where its ends differ; it starts
@@ -18,14 +18,14 @@
 //   is a polyline block of its own. With /k each is closed by a bridging
 //   segment where its ends differ, each but a chain of one segment.
 //
-// Every end is written as the point of its group (chain/point_groups.h),
+// Every end is written as the point of its group (route/point_groups.h),
 // so each record starts exactly where the one before it ended. A segment
 // whose ends meet (written alike, or within the tolerance) is dropped, and
 // no bridging segment is written whose ends would be written alike.
 // Polyline blocks of the selection stay whole: their segments together and
 // in order, or all turned.
 //
-// Arcs (chain/arc_pieces.h): an arc that meets a segment or a polyline
+// Arcs (route/arc_pieces.h): an arc that meets a segment or a polyline
 // block, directly or through other arcs, is a piece like a segment, walked
 // either way and counted in the fewest trails; its record is written as
 // read at its place in the chain, and the ends that meet it are written at
@@ -38,17 +38,17 @@
 #pragma once
 
 #include "base/options.h"
-#include "chain/arc_pieces.h"
-#include "chain/arena.h"
 #include "chain/chain.h"
-#include "chain/point_groups.h"
-#include "chain/tour.h"
-#include "chain/trails.h"
 #include "output/segment_sink.h"
+#include "route/arc_pieces.h"
+#include "route/arena.h"
+#include "route/point_groups.h"
+#include "route/tour.h"
+#include "route/trails.h"
 
 class RouteChain : public Chain {
  public:
-  // `effort`: how hard the tour tries (chain/tour.h); a run leaves it to
+  // `effort`: how hard the tour tries (route/tour.h); a run leaves it to
   // the tour, the benchmark asks for a long optimisation to compare with.
   RouteChain(SegmentSink& out, const Options& options, Arena& arena,
              TourEffort effort = TourEffort{});

@@ -6,9 +6,7 @@
 #include "base/console.h"
 #include "base/options.h"
 #include "base/texts.h"
-#include "chain/arena.h"
 #include "chain/file_order_chain.h"
-#include "chain/point_groups.h"
 #include "chain/route_chain.h"
 #include "output/output.h"
 #include "platform/args.h"
@@ -16,6 +14,8 @@
 #include "platform/names.h"
 #include "platform/textfile.h"
 #include "records/record_reader.h"
+#include "route/arena.h"
+#include "route/point_groups.h"
 #include "run/command_line.h"
 #include "run/help.h"
 

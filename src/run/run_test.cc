@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chain/arena.h"
+#include "route/arena.h"
 #include "support/test_support.h"
 
 namespace {

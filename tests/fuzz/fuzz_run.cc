@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "chain/tour.h"
 #include "platform/disk.h"
+#include "route/tour.h"
 #include "run/help.h"
 #include "run/run.h"
 

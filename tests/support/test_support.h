@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "base/segment.h"
-#include "chain/arena.h"
-#include "chain/point_groups.h"
-#include "chain/trails.h"
 #include "output/output.h"
 #include "output/segment_sink.h"
+#include "route/arena.h"
+#include "route/point_groups.h"
+#include "route/trails.h"
 
 namespace test_support {
 

@@ -1,0 +1,333 @@
+#include "route/point_groups.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "base/number_format.h"
+
+namespace {
+
+// Points written alike differ by less than 10^-12 in each coordinate, so
+// by less than this in all.
+constexpr double kAlikeReach = 2e-12;
+
+uint64_t bits_of(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Spreads two 64-bit values over a table index.
+uint64_t mix(uint64_t a, uint64_t b) {
+  uint64_t h = a * 0x9e3779b97f4a7c15u + b * 0xc2b2ae3d27d4eb4fu;
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9u;
+  h ^= h >> 29;
+  return h;
+}
+
+// Whether "%.12f" writes two coordinates alike as the host reads them. A
+// coordinate that is not finite is written as its kind, behind a minus
+// sign where its sign bit is set.
+bool coordinates_written_alike(double a, double b) {
+  if (std::isfinite(a) && std::isfinite(b)) return format::written_key(a) == format::written_key(b);
+  if (std::isfinite(a) || std::isfinite(b)) return false;
+  return std::isnan(a) == std::isnan(b) && std::signbit(a) == std::signbit(b);
+}
+
+}  // namespace
+
+PointGroups::PointGroups(Arena& arena, int most, double tolerance)
+    : points_(arena.take<Point>(std::size_t(most))),
+      tolerance_(tolerance),
+      squared_tolerance_(tolerance * tolerance),
+      cell_size_(2 * (tolerance > kAlikeReach ? tolerance : kAlikeReach)) {
+  uint64_t slots = 16;
+  while (slots < 2 * uint64_t(most)) slots *= 2;
+  mask_ = slots - 1;
+  lookup_mark_ = arena.mark();
+  keys_ = arena.take<Key>(std::size_t(most));
+  slots_ = arena.take<int>(std::size_t(slots));
+  for (uint64_t i = 0; i < slots; ++i) slots_[i] = kNone;
+  // Taken now, touched only once an arc end comes.
+  made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
+  near_slots_ = arena.take<int>(std::size_t(slots));
+  arc_areas_ = arena.take<uint64_t>(kArcAreaWords);
+}
+
+void PointGroups::drop_lookup(Arena& arena) {
+  arena.release(lookup_mark_);
+  slots_ = nullptr;
+  keys_ = nullptr;
+  near_slots_ = nullptr;
+  made_by_arc_ = nullptr;
+  arc_areas_ = nullptr;
+}
+
+bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+PointGroups::Key PointGroups::key_of(Point p) const {
+  // Within a tolerance the keys are seldom wanted: meet() works them out
+  // where two points lie closer than points written alike can.
+  if (!finite(p) || tolerance_ > 0) return Key{0, 0};
+  return Key{format::written_key(p.x), format::written_key(p.y)};
+}
+
+double PointGroups::cell(double v) const {
+  // Plus zero: a cell of -0.0 is the cell of 0.0.
+  return std::floor(v / cell_size_) + 0.0;
+}
+
+uint64_t PointGroups::slot_of_cell(double cx, double cy) const {
+  return mix(bits_of(cx), bits_of(cy)) & mask_;
+}
+
+bool PointGroups::meet(Point a, Key ka, Point b, Key kb) const {
+  if (!finite(a) || !finite(b)) return false;
+  if (tolerance_ == 0) return ka.x == kb.x && ka.y == kb.y;
+  const double d = squared_distance(a, b);
+  return d <= squared_tolerance_ || (d < kAlikeReach * kAlikeReach && written_alike(a, b));
+}
+
+bool PointGroups::meet(Point a, Point b) const { return meet(a, key_of(a), b, key_of(b)); }
+
+bool PointGroups::written_alike(Point a, Point b) {
+  return coordinates_written_alike(a.x, b.x) && coordinates_written_alike(a.y, b.y);
+}
+
+int PointGroups::find(Point p, Key k) const {
+  if (!finite(p)) return kNone;
+  if (tolerance_ == 0) {
+    for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
+      const int g = slots_[i];
+      if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
+    }
+  }
+  // The first group of the file that `p` meets lies in its cell of the
+  // grid, or, since a cell is twice as wide as the distance at which points
+  // meet, in a cell beside it on a side that p lies within that distance
+  // of: one to four cells.
+  int first = kNone;
+  // A hair wider than half a cell, for the rounding of where p lies.
+  const double reach = cell_size_ / 2 * (1 + 0x1p-20);
+  const double cx = cell(p.x), cy = cell(p.y);
+  const double left = p.x - cx * cell_size_, below = p.y - cy * cell_size_;
+  const double xs[3] = {cx, left <= reach ? cx - 1 : cx, cell_size_ - left <= reach ? cx + 1 : cx};
+  const double ys[3] = {cy, below <= reach ? cy - 1 : cy, cell_size_ - below <= reach ? cy + 1 : cy};
+  for (int j = 0; j < 3; ++j) {
+    if (j > 0 && ys[j] == cy) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0 && xs[i] == cx) continue;
+      for (uint64_t at = slot_of_cell(xs[i], ys[j]);; at = (at + 1) & mask_) {
+        const int g = slots_[at];
+        if (g == kNone) break;
+        if ((first == kNone || g < first) && meet(points_[g], keys_[g], p, k)) first = g;
+      }
+    }
+  }
+  return first;
+}
+
+int PointGroups::find(Point p) const { return find_with_arcs(p, key_of(p), false); }
+
+// ---------------------------------------------------------------- arc ends
+
+namespace {
+
+// The cells of the arc ends' grid: at level E, which holds the points
+// whose max(1, |x|, |y|) lies in [2^E, 2^(E+1)), a cell is 2^(E - 27)
+// wide (7.45e-9 * 2^E), at least twice as wide as the reach of any end
+// near that level. A coordinate in cells is the coordinate scaled by a
+// power of two, exactly.
+constexpr int kNearCellShift = 27;
+
+double magnitude(Point p) {
+  const double ax = std::fabs(p.x), ay = std::fabs(p.y);
+  const double m = ax > ay ? ax : ay;
+  return m > 1 ? m : 1;
+}
+
+// E with 2^E <= m < 2^(E+1), for a finite m of at least 1, from its bits.
+int level_of(double m) { return int(bits_of(m) >> 52) - 1023; }
+
+double power_of_two(int e) {
+  const uint64_t b = uint64_t(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+// A coordinate in cells of a level, and the cell it lies in.
+double in_cells(double v, int level) { return v * power_of_two(kNearCellShift - level); }
+int64_t cell_of(double in_cells) {
+  const int64_t c = int64_t(in_cells);  // |in_cells| < 2^29
+  return double(c) > in_cells ? c - 1 : c;
+}
+
+}  // namespace
+
+double PointGroups::arc_reach(Point p) { return 1e-9 * magnitude(p); }
+
+uint64_t PointGroups::near_hash(int level, int64_t cx, int64_t cy) {
+  return mix(uint64_t(cx) ^ (uint64_t(level) * 0x9e3779b97f4a7c15u), uint64_t(cy));
+}
+
+void PointGroups::mark_arc_area(int level, int64_t ax, int64_t ay) {
+  const uint64_t bit = near_hash(level, ax, ay) >> kArcAreaShift;
+  arc_areas_[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+bool PointGroups::arc_area_marked(int level, int64_t ax, int64_t ay) const {
+  const uint64_t bit = near_hash(level, ax, ay) >> kArcAreaShift;
+  return arc_areas_[bit / 64] >> (bit % 64) & 1;
+}
+
+void PointGroups::add_near(int g) {
+  const Point p = points_[g];
+  if (!finite(p)) return;
+  const int level = level_of(magnitude(p));
+  const int64_t cx = cell_of(in_cells(p.x, level)), cy = cell_of(in_cells(p.y, level));
+  uint64_t i = near_hash(level, cx, cy) & mask_;
+  while (near_slots_[i] != kNone) i = (i + 1) & mask_;
+  near_slots_[i] = g;
+  if (made_by_arc_[g]) mark_arc_area(level, cx >> kAreaShift, cy >> kAreaShift);
+}
+
+// The first group that an arc end at `p` (arc_end), or another end at `p`,
+// meets by an arc end's reach. Every such group's point lies within
+// `reach` of p, a hair more than the largest reach that can apply (that of
+// an end a little further from the origin than p), so at one or two
+// levels, and at each in one to four cells around p.
+int PointGroups::find_near(Point p, bool arc_end) const {
+  if (!finite(p)) return kNone;
+  const double own = arc_end ? arc_reach(p) : 0;
+  const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
+  const double m = magnitude(p);
+  // Another level only where p lies within reach of its level's bounds.
+  const int level_of_p = level_of(m);
+  const double floor_of_level = power_of_two(level_of_p);
+  const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
+  const int high = level_of_p + (m + reach >= 2 * floor_of_level);
+  // The end of a segment meets only groups made by arc ends: none where no
+  // arc end lies in the areas of cells around it.
+  if (!arc_end) {
+    bool marked = false;
+    for (int level = low; level <= high && !marked; ++level) {
+      const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+      const double r = in_cells(reach, level) + 1;
+      const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
+      const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
+      marked = arc_area_marked(level, x0, y0) || (x1 != x0 && arc_area_marked(level, x1, y0)) ||
+               (y1 != y0 && (arc_area_marked(level, x0, y1) ||
+                             (x1 != x0 && arc_area_marked(level, x1, y1))));
+    }
+    if (!marked) return kNone;
+  }
+  int first = kNone;
+  for (int level = low; level <= high; ++level) {
+    const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+    const double r = in_cells(reach, level);
+    const int64_t cx = cell_of(x), cy = cell_of(y);
+    const double left = x - double(cx), below = y - double(cy);
+    const int64_t xs[3] = {cx, left <= r ? cx - 1 : cx, 1 - left <= r ? cx + 1 : cx};
+    const int64_t ys[3] = {cy, below <= r ? cy - 1 : cy, 1 - below <= r ? cy + 1 : cy};
+    for (int j = 0; j < 3; ++j) {
+      if (j > 0 && ys[j] == cy) continue;
+      for (int i = 0; i < 3; ++i) {
+        if (i > 0 && xs[i] == cx) continue;
+        for (uint64_t at = near_hash(level, xs[i], ys[j]) & mask_;; at = (at + 1) & mask_) {
+          const int g = near_slots_[at];
+          if (g == kNone) break;
+          if (first != kNone && g > first) continue;
+          const double theirs = made_by_arc_[g] ? arc_reach(points_[g]) : 0;
+          const double meets = own > theirs ? own : theirs;
+          if (meets > 0 && squared_distance(points_[g], p) <= meets * meets) first = g;
+        }
+      }
+    }
+  }
+  return first;
+}
+
+// An end that meets a group as every end meets one (written alike, or
+// within the tolerance) joins it; only an end that meets none looks as far
+// as an arc end reaches. A group that the end meets so was itself made by
+// an end that looked that far, so the group this finds is the first in the
+// file that the end meets, to within how far ends written alike (or within
+// the tolerance) lie apart; and most ends of a drawing meet an earlier one
+// so, which spares them the second lookup.
+int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
+  const int g = find(p, k);
+  return g != kNone ? g : find_by_reach(p, arc_end);
+}
+
+int PointGroups::find_by_reach(Point p, bool arc_end) const {
+  if (!near_built_ || !(arc_end || arc_groups_ > 0)) return kNone;
+  return find_near(p, arc_end);
+}
+
+int PointGroups::add(Point p, Key k, bool arc_end) {
+  const int g = count_++;
+  points_[g] = p;
+  keys_[g] = k;
+  if (!finite(p)) return g;  // meets nothing: not looked up
+  uint64_t i = tolerance_ == 0 ? mix(uint64_t(k.x), uint64_t(k.y)) & mask_
+                               : slot_of_cell(cell(p.x), cell(p.y));
+  while (slots_[i] != kNone) i = (i + 1) & mask_;
+  slots_[i] = g;
+  if (near_built_) {
+    made_by_arc_[g] = arc_end;
+    add_near(g);
+  }
+  arc_groups_ += arc_end;
+  return g;
+}
+
+int PointGroups::add(Point p) { return add(p, key_of(p)); }
+
+void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (!near_built_) {
+    // The first arc: the grid of the arcs' reach starts with every group
+    // made so far.
+    near_built_ = true;
+    for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
+    for (std::size_t w = 0; w < kArcAreaWords; ++w) arc_areas_[w] = 0;
+    for (int g = 0; g < count_; ++g) {
+      made_by_arc_[g] = 0;
+      add_near(g);
+    }
+  }
+  const Key ks = key_of(start), ke = key_of(end);
+  int a = find_with_arcs(start, ks, true);
+  if (a == kNone) a = add(start, ks, true);
+  int b = find_with_arcs(end, ke, true);
+  if (b == kNone) b = add(end, ke, true);
+  *start_group = a;
+  *end_group = b;
+}
+
+bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
+  const Key ks = key_of(start), ke = key_of(end);
+  const int start_met = find(start, ks), end_met = find(end, ke);
+  if (start_met != kNone && start_met == end_met) return false;
+  int a = start_met != kNone ? start_met : find_by_reach(start, false);
+  int b = end_met != kNone ? end_met : find_by_reach(end, false);
+  // Two ends that meet one group only by an arc end's reach are a segment
+  // the host still sees, however short: the one that reaches it only so
+  // stands for itself, and the segment keeps its length.
+  if (a != kNone && a == b) {
+    if (end_met == kNone)
+      b = kNone;
+    else
+      a = kNone;
+  }
+  // A start that stands for itself is the newest point of all: an end
+  // that meets no earlier point would join it.
+  if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;
+  if (a == kNone) a = add(start, ks);
+  if (b == kNone) b = add(end, ke);
+  *start_group = a;
+  *end_group = b;
+  return true;
+}

@@ -1,0 +1,103 @@
+#include "route/spatial_grid.h"
+
+#include <cmath>
+
+namespace {
+
+// A cell an item. A grid whose cells are as wide as wanted, or wider to
+// keep it within the cells wanted along its longer side, takes at most
+// three times the cells wanted, and one more (a few more, rounded).
+constexpr int kCellsPerItem = 1;
+constexpr int kMostCellsPerWanted = 3;
+
+}  // namespace
+
+std::size_t SpatialGrid::bytes_needed(int n) {
+  const std::size_t items = std::size_t(n > 0 ? n : 1);
+  const std::size_t cells = std::size_t(kMostCellsPerWanted) * kCellsPerItem * items + 5;
+  return (items + cells + 1) * sizeof(int) + items * sizeof(Point) +
+         3 * alignof(std::max_align_t);
+}
+
+bool SpatialGrid::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
+    : points_(points), ids_(ids) {
+  auto in = [&](int item) { return ids_[item] != kNoPoint && finite(at(item)); };
+  double max_x = 0, max_y = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!in(i)) continue;
+    const Point p = at(i);
+    if (in_grid_++ == 0) {
+      min_x_ = max_x = p.x;
+      min_y_ = max_y = p.y;
+    }
+    min_x_ = std::fmin(min_x_, p.x);
+    max_x = std::fmax(max_x, p.x);
+    min_y_ = std::fmin(min_y_, p.y);
+    max_y = std::fmax(max_y, p.y);
+  }
+
+  // A cell an item; no side of the grid longer than the number of cells
+  // wanted, however flat the drawing.
+  const double wanted = in_grid_ > 2 ? double(kCellsPerItem * in_grid_) : 1.0;
+  const double w = max_x - min_x_, h = max_y - min_y_;
+  if (std::isfinite(w) && std::isfinite(h) && (w > 0 || h > 0)) {
+    const double cell = std::fmax(std::sqrt(w * h / wanted), std::fmax(w, h) / wanted);
+    const double columns = std::floor(w / cell) + 1, rows = std::floor(h / cell) + 1;
+    // Sizes too small to divide by stay one cell.
+    if (cell > 0 && columns * rows <= kMostCellsPerWanted * wanted + 4) {
+      cell_ = cell;
+      columns_ = int(columns);
+      rows_ = int(rows);
+    }
+  }
+
+  const int cells = columns_ * rows_;
+  items_ = arena.take<int>(std::size_t(in_grid_) + 1);
+  placed_ = arena.take<Point>(std::size_t(in_grid_) + 1);
+  cell_start_ = arena.take<int>(std::size_t(cells) + 1);
+  for (int c = 0; c <= cells; ++c) cell_start_[c] = 0;
+  auto cell_of = [&](int item) { return row(at(item).y) * columns_ + column(at(item).x); };
+  for (int i = 0; i < n; ++i)
+    if (in(i)) ++cell_start_[cell_of(i) + 1];
+  for (int c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
+  // Each item into its cell, in item order: cell_start_[c] runs ahead as
+  // the cell fills, and is set back afterwards.
+  for (int i = 0; i < n; ++i) {
+    if (!in(i)) continue;
+    const int k = cell_start_[cell_of(i)]++;
+    items_[k] = i;
+    placed_[k] = at(i);
+  }
+  for (int c = cells; c > 0; --c) cell_start_[c] = cell_start_[c - 1];
+  cell_start_[0] = 0;
+}
+
+int SpatialGrid::column(double x) const {
+  const double v = (x - min_x_) / cell_;
+  if (!(v > 0)) return 0;
+  return v >= double(columns_) ? columns_ - 1 : int(v);
+}
+
+int SpatialGrid::row(double y) const {
+  const double v = (y - min_y_) / cell_;
+  if (!(v > 0)) return 0;
+  return v >= double(rows_) ? rows_ - 1 : int(v);
+}
+
+int SpatialGrid::last_ring(int cx, int cy) const {
+  int r = cx;
+  if (columns_ - 1 - cx > r) r = columns_ - 1 - cx;
+  if (cy > r) r = cy;
+  if (rows_ - 1 - cy > r) r = rows_ - 1 - cy;
+  return r;
+}
+
+double SpatialGrid::margin_in_cell(Point q, int cx, int cy) const {
+  const double left = q.x - (min_x_ + double(cx) * cell_);
+  const double below = q.y - (min_y_ + double(cy) * cell_);
+  const double m = std::fmin(std::fmin(left, cell_ - left), std::fmin(below, cell_ - below));
+  return m > 0 ? m : 0;
+}
+
