@@ -6,7 +6,8 @@ turned by an angle of its own and placed in a cell of its own, so that
 its arc ends are worked out from angles that are no multiples of 90. The
 lines of all plates are shuffled together after the layer, colour and
 type records. With --chords each arc is replaced by its chord, a segment
-between the same ends: the same drawing with no arcs to set against it.
+between the ends of the sides that it joins: the same drawing, and the
+same route, with no arcs, to set against it.
 
     python3 -m bench.make_plates PLATES [--seed N] [--chords] > JWC_TEMP.TXT
 """
@@ -33,16 +34,16 @@ def plate_lines(rng, at, chords):
     corners = [((w - r[1], r[1]), r[1], 270), ((w - r[2], h - r[2]), r[2], 0),
                ((r[3], h - r[3]), r[3], 90), ((r[0], r[0]), r[0], 180)]
     lines = []
-    for (p, q), (centre, radius, a1) in zip(sides, corners):
+    for k, ((p, q), (centre, radius, a1)) in enumerate(zip(sides, corners)):
         p, q = place(p), place(q)
-        if rng.random() < 0.5:
-            p, q = q, p
-        lines.append(generate.segment(*map(repr, p + q)))
+        flip = rng.random() < 0.5
+        lines.append(generate.segment(*map(repr, q + p if flip else p + q)))
         cx, cy = place(centre)
         arc = arcs.Arc(cx, cy, radius, a1 + turn, a1 + 90 + turn)
         if chords:
-            start, end = arc.ends()
-            lines.append(generate.segment(*map(repr, start + end)))
+            # From this side's end to the next side's start: ends that meet
+            # as the arc's ends meet them.
+            lines.append(generate.segment(*map(repr, q + place(sides[(k + 1) % 4][0]))))
         else:
             lines.append("ci %r %r %r %r %r 1 0" % arc[:5])
     return lines
