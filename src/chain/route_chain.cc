@@ -88,13 +88,19 @@ void RouteChain::take_arc_pieces() {
     while (parent[p] != p) p = parent[p] = parent[parent[p]];
     return p;
   };
+  // A group of touching pieces with a segment in it: its arcs are pieces.
+  // The root of each group is flagged where it holds a segment: a root
+  // that joins another hands its flag on.
   for (int i = 0; i < count_; ++i) {
     const int a = root(segments_[i].start), b = root(segments_[i].end);
-    if (a != b) parent[a < b ? b : a] = a < b ? a : b;
+    const int joined = a < b ? a : b;
+    if (a != b) {
+      const int other = a < b ? b : a;
+      parent[other] = joined;
+      flag[joined] |= flag[other];
+    }
+    if (segments_[i].arc == KeptSegment::kNotArc) flag[joined] = 1;
   }
-  // A group of touching pieces with a segment in it: its arcs are pieces.
-  for (int i = 0; i < count_; ++i)
-    if (segments_[i].arc == KeptSegment::kNotArc) flag[root(segments_[i].start)] = 1;
   int kept = 0;
   first_segment_ = -1;
   for (int i = 0; i < count_; ++i) {

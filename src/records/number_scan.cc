@@ -411,7 +411,8 @@ int reals_filling(std::string_view text, double* v, int most) {
   const char* s = text.data();
   int count = 0;
   for (;;) {
-    while (s < end && is_space(*s)) ++s;
+    // The NUL after the text ends the white space at the end at the latest.
+    while (is_space(*s)) ++s;
     if (s == end) return count;
     if (count == most) return -1;
     // A NUL inside the text would end the reading early: it is no number.

@@ -28,7 +28,10 @@ bool arc_ends(const Arc& arc, ArcEnds* ends) {
     if (!std::isfinite(v)) return false;
   if (!(arc.radius > 0) || !(arc.flatness > 0)) return false;
   if (degrees::same_direction(arc.start_angle, arc.end_angle)) return false;
-  const degrees::SinCos axis = degrees::sin_cos(arc.axis_angle);
+  // An axis of 0 degrees, as circular arcs have: its sine and cosine as
+  // sin_cos gives them, without working them out.
+  const degrees::SinCos axis =
+      arc.axis_angle == 0 ? degrees::SinCos{0.0, 1.0} : degrees::sin_cos(arc.axis_angle);
   const ArcEnds e{point_at(arc, axis, arc.start_angle), point_at(arc, axis, arc.end_angle)};
   if (!finite(e.start) || !finite(e.end)) return false;
   *ends = e;

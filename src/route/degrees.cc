@@ -44,11 +44,19 @@ constexpr double kCos[] = {1.0 / 24,
                            1.0 / 20922789888000,
                            -1.0 / 6402373705728000};
 
+// c[0] + x2 (c[1] + x2 (c[2] + ...)), innermost first; spelled out by the
+// compiler (a loop of eight steps costs as much again in its counting).
+template <std::size_t I, std::size_t N>
+double horner_from(const double (&c)[N], double x2) {
+  if constexpr (I + 1 == N)
+    return c[I];
+  else
+    return c[I] + x2 * horner_from<I + 1>(c, x2);
+}
+
 template <std::size_t N>
 double horner(const double (&c)[N], double x2) {
-  double v = c[N - 1];
-  for (std::size_t i = N - 1; i-- > 0;) v = c[i] + x2 * v;
-  return v;
+  return horner_from<0>(c, x2);
 }
 
 // sin and cos of d degrees, |d| <= 45.

@@ -230,13 +230,14 @@ int PointGroups::find_near(Point p, bool arc_end) const {
     const double r = in_cells(reach, level);
     const int64_t cx = cell_of(x), cy = cell_of(y);
     const double left = x - double(cx), below = y - double(cy);
-    const int64_t xs[3] = {cx, left <= r ? cx - 1 : cx, 1 - left <= r ? cx + 1 : cx};
-    const int64_t ys[3] = {cy, below <= r ? cy - 1 : cy, 1 - below <= r ? cy + 1 : cy};
-    for (int j = 0; j < 3; ++j) {
-      if (j > 0 && ys[j] == cy) continue;
-      for (int i = 0; i < 3; ++i) {
-        if (i > 0 && xs[i] == cx) continue;
-        for (uint64_t at = near_hash(level, xs[i], ys[j]) & mask_;; at = (at + 1) & mask_) {
+    // The cells from the lowest to the highest that p lies within reach of;
+    // the first group met is the lowest number, in whichever order they
+    // are looked at.
+    const int64_t x_low = left <= r ? cx - 1 : cx, x_high = 1 - left <= r ? cx + 1 : cx;
+    const int64_t y_low = below <= r ? cy - 1 : cy, y_high = 1 - below <= r ? cy + 1 : cy;
+    for (int64_t yc = y_low; yc <= y_high; ++yc) {
+      for (int64_t xc = x_low; xc <= x_high; ++xc) {
+        for (uint64_t at = near_hash(level, xc, yc) & mask_;; at = (at + 1) & mask_) {
           const int g = near_slots_[at];
           if (g == kNone) break;
           if (first != kNone && g > first) continue;
