@@ -9,6 +9,12 @@ namespace {
 // three times the cells wanted, and one more (a few more, rounded).
 constexpr int kCellsPerItem = 1;
 constexpr int kMostCellsPerWanted = 3;
+// A grid counts as crowded where fewer than one cell in kFewestOccupied
+// holds items (drawings set far apart, each dense); its cells are then
+// made smaller, about kMostCellsPerWanted times as many, a little fewer by
+// the margin so that rounding keeps them within the grid's memory.
+constexpr int kFewestOccupied = 8;
+constexpr double kCrowdedMargin = 1.05;
 
 }  // namespace
 
@@ -42,25 +48,40 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   // wanted, however flat the drawing.
   const double wanted = in_grid_ > 2 ? double(kCellsPerItem * in_grid_) : 1.0;
   const double w = max_x - min_x_, h = max_y - min_y_;
-  if (std::isfinite(w) && std::isfinite(h) && (w > 0 || h > 0)) {
-    const double cell = std::fmax(std::sqrt(w * h / wanted), std::fmax(w, h) / wanted);
+  auto size_cells = [&](double cell) {
     const double columns = std::floor(w / cell) + 1, rows = std::floor(h / cell) + 1;
     // Sizes too small to divide by stay one cell.
-    if (cell > 0 && columns * rows <= kMostCellsPerWanted * wanted + 4) {
-      cell_ = cell;
-      columns_ = int(columns);
-      rows_ = int(rows);
-    }
-  }
-
-  const int cells = columns_ * rows_;
+    if (!(cell > 0) || columns * rows > kMostCellsPerWanted * wanted + 4) return false;
+    cell_ = cell;
+    columns_ = int(columns);
+    rows_ = int(rows);
+    return true;
+  };
+  if (std::isfinite(w) && std::isfinite(h) && (w > 0 || h > 0))
+    size_cells(std::fmax(std::sqrt(w * h / wanted), std::fmax(w, h) / wanted));
   items_ = arena.take<int>(std::size_t(in_grid_) + 1);
   placed_ = arena.take<Point>(std::size_t(in_grid_) + 1);
-  cell_start_ = arena.take<int>(std::size_t(cells) + 1);
-  for (int c = 0; c <= cells; ++c) cell_start_[c] = 0;
   auto cell_of = [&](int item) { return row(at(item).y) * columns_ + column(at(item).x); };
-  for (int i = 0; i < n; ++i)
-    if (in(i)) ++cell_start_[cell_of(i) + 1];
+  const std::size_t mark = arena.mark();
+  auto count_in_cells = [&] {
+    const int cells = columns_ * rows_;
+    cell_start_ = arena.take<int>(std::size_t(cells) + 1);
+    for (int c = 0; c <= cells; ++c) cell_start_[c] = 0;
+    for (int i = 0; i < n; ++i)
+      if (in(i)) ++cell_start_[cell_of(i) + 1];
+    int occupied = 0;
+    for (int c = 1; c <= cells; ++c) occupied += cell_start_[c] > 0;
+    return occupied;
+  };
+  // Where the items crowd into few cells, the cells are made as small as
+  // the grid's memory allows, so that a search looks at fewer items; where
+  // even that many would not fit, they stay as they were.
+  if (count_in_cells() * kFewestOccupied < columns_ * rows_ && columns_ * rows_ > 1) {
+    arena.release(mark);
+    size_cells(cell_ / std::sqrt(double(kMostCellsPerWanted)) * kCrowdedMargin);
+    count_in_cells();
+  }
+  const int cells = columns_ * rows_;
   for (int c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
   // Each item into its cell, in item order: cell_start_[c] runs ahead as
   // the cell fills, and is set back afterwards.

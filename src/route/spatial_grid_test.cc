@@ -1,5 +1,6 @@
 // The grid's nearest items against a search of every item, on points of
-// many shapes: spread evenly, in clusters far apart, on a line, all at one
+// many shapes: spread evenly, in clusters far apart (few or many, which
+// makes the grid's cells smaller), on a line, all at one
 // point, on a lattice (many equal distances), with points not finite and
 // items without a point among them.
 #include "route/spatial_grid.h"
@@ -37,6 +38,11 @@ std::vector<Shape> shapes() {
   add("two clusters far apart", 500, [&](int i) {
     const double far = i % 2 ? 1e6 : 0;
     return Point{far + u(rng), far + u(rng)};
+  });
+  // Few cells of the first grid hold points: its cells are made smaller.
+  add("drawings set far apart", 900, [&](int i) {
+    const int drawing = i % 12;
+    return Point{1e4 * (drawing % 4) + 50 * u(rng), 1e4 * (drawing / 4) + 30 * u(rng)};
   });
   add("on a line", 400, [&](int) { return Point{1e5 * u(rng), 7}; });
   add("on a slanted line", 300, [&](int i) { return Point{double(i), 2.0 * i}; });
