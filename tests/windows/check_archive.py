@@ -322,6 +322,19 @@ def exe_problems(exe: bytes, arch: str, version: tuple[int, int, int]) -> list[s
 
 # ---- the text files -------------------------------------------------------
 
+def line_end_problems(name: str, body: bytes) -> list[str]:
+    """A text file of the archive has CR LF line ends only, the last line
+    ended too."""
+    problems = []
+    bare_lf = body.count(b"\n") - body.count(b"\r\n")
+    bare_cr = body.count(b"\r") - body.count(b"\r\n")
+    if bare_lf or bare_cr:
+        problems.append(f"{name} has {bare_lf} bare LF and {bare_cr} bare CR line ends")
+    if not body.endswith(b"\r\n"):
+        problems.append(f"{name} does not end with CR LF")
+    return problems
+
+
 def text_problems(name: str, data: bytes, source: str) -> list[str]:
     src_name, bom, first_word = TEXTS[name]
     problems = []
@@ -330,12 +343,7 @@ def text_problems(name: str, data: bytes, source: str) -> list[str]:
         problems.append(f"{name} does not start with the UTF-8 byte-order mark")
     if not bom and data.startswith(BOM):
         problems.append(f"{name} starts with a byte-order mark")
-    bare_lf = body.count(b"\n") - body.count(b"\r\n")
-    bare_cr = body.count(b"\r") - body.count(b"\r\n")
-    if bare_lf or bare_cr:
-        problems.append(f"{name} has {bare_lf} bare LF and {bare_cr} bare CR line ends")
-    if not body.endswith(b"\r\n"):
-        problems.append(f"{name} does not end with CR LF")
+    problems += line_end_problems(name, body)
     try:
         text = body.decode("utf-8" if bom else "ascii")
     except UnicodeDecodeError as e:
@@ -370,12 +378,7 @@ def command_file_problems(name: str, data: bytes, wanted: command_files.CommandF
     problems = []
     if data.startswith(BOM) or data[:2] in (b"\xff\xfe", b"\xfe\xff"):
         problems.append(f"{name} starts with a byte-order mark")
-    bare_lf = data.count(b"\n") - data.count(b"\r\n")
-    bare_cr = data.count(b"\r") - data.count(b"\r\n")
-    if bare_lf or bare_cr:
-        problems.append(f"{name} has {bare_lf} bare LF and {bare_cr} bare CR line ends")
-    if not data.endswith(b"\r\n"):
-        problems.append(f"{name} does not end with CR LF")
+    problems += line_end_problems(name, data)
     try:
         data.decode("cp932")
     except UnicodeDecodeError as e:
