@@ -85,7 +85,10 @@ longer than 254 bytes shares the fate of its first 254 bytes):
   rewritten         hq (written back as hd)
   dropped           hs, hc, pl, # and zero-length segments
   absorbed          ly, lc, lt (segchain writes one of each ahead of the
-                    chain and restores the first values in a trailer)
+                    chain and restores the first values in a trailer; in a
+                    route mode it also writes those that differ ahead of
+                    each record it copies, so that the record keeps the
+                    attributes it had in the selection)
 
 Exit status: segchain's own (0, 1, or 255 for exit(-1)); 128 + N when a
 signal N ended it; 2, with one line on standard error, when the stand-in
