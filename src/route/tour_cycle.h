@@ -75,7 +75,7 @@ class PieceCycle {
   static int piece(int node) { return node >> 1; }
   bool stands_nowhere(int node) const { return piece(node) == pieces_; }
   // Whether piece k is a closed trail, which may start at any of its steps.
-  bool closed_piece(int k) const {
+  [[gnu::always_inline]] bool closed_piece(int k) const {
     return k < pieces_ && trails_.entry(k) == trails_.exit(k) && trails_.trail(k).steps > 1;
   }
   // The point group where a node stands (-1 for the piece that stands
@@ -98,21 +98,30 @@ class PieceCycle {
     return order_[s.head + flip(place - s.start, s.mask)];
   }
   int place_of(int node) const {
+    if (plain_) return int(where_[node]);
     const unsigned at = where_[node];
     const Segment& s = segments_[at >> kIndexBits];
-    return s.shift + flip(int(at & kIndexMask), s.mask);
+    return (int(at & kIndexMask) ^ s.mask) + s.offset;
   }
   int next(int node) const {
+    if (plain_) {
+      const int place = int(where_[node]) + 1;
+      return order_[place == nodes_ ? 0 : place];
+    }
     const unsigned at = where_[node];
     const Segment& s = segments_[at >> kIndexBits];
     const int i = int(at & kIndexMask);
-    return order_[i == s.tail ? s.next_head : i + (s.mask | 1)];
+    return order_[i == s.tail ? s.next_head : i + s.step];
   }
   int prev(int node) const {
+    if (plain_) {
+      const int place = int(where_[node]);
+      return order_[place == 0 ? nodes_ - 1 : place - 1];
+    }
     const unsigned at = where_[node];
     const Segment& s = segments_[at >> kIndexBits];
     const int i = int(at & kIndexMask);
-    return order_[i == s.head ? s.prev_tail : i - (s.mask | 1)];
+    return order_[i == s.head ? s.prev_tail : i - s.step];
   }
   int after(int node, bool forward) const { return forward ? next(node) : prev(node); }
   int before(int node, bool forward) const { return forward ? prev(node) : next(node); }
@@ -126,6 +135,12 @@ class PieceCycle {
   int turn_length(int from, int to, bool forward) const {
     const int length = places_between(from, to, forward) + 1;
     return length < nodes_ - length ? length : nodes_ - length;
+  }
+  // Whether that turn moves more than `most` ends. No turn moves more
+  // than half the cycle: where `most` is that or more, the places are not
+  // looked up.
+  bool turns_more_than(int from, int to, bool forward, int most) const {
+    return 2 * most < nodes_ && turn_length(from, to, forward) > most;
   }
   // The sum of the bridges' lengths.
   double bridges_length() const;
@@ -183,6 +198,8 @@ class PieceCycle {
   // node's entry says where in the table it is. For the tests.
   bool sound() const;
   int segments() const { return segment_count_; }
+  // Whether the places are kept as a plain table just now.
+  bool plain() const { return plain_; }
 
  private:
   void set_group(int node, int g) {
@@ -192,16 +209,18 @@ class PieceCycle {
   void note(bool restart, int a, int b);
 
   // A segment of the list: the stretch of the table from index `head` to
-  // `tail` (inclusive; backward through the table where `mask` is -1)
-  // holds the places from `start` on, `size` of them. The node at index i
-  // stands at place shift + flip(i, mask). `next_head` is the index of
-  // the first place of the segment after it, `prev_tail` of the last of
-  // the one before (its own, where it is the only one).
+  // `tail` (inclusive), walked from one index to the next by `step` (+1,
+  // or -1 where it runs backward through the table, and then `mask` is
+  // -1), holds the places from `start` on. The node at index i stands at
+  // place (i ^ mask) + offset. `next_head` is the index of the first place
+  // of the segment after it, `prev_tail` of the last of the one before
+  // (its own, where it is the only one).
   struct Segment {
-    int shift, mask;
+    int offset, mask, step;
     int head, tail;
     int next_head, prev_tail;
-    int start, size;
+    int start;
+    int size() const { return (tail - head) * step + 1; }
   };
   // A node's entry in where_: its index in the table, and its segment
   // above kIndexBits bits.
@@ -224,11 +243,17 @@ class PieceCycle {
   void cut_evenly();
   // The entry in where_ of the node at `place` of a laid-out list.
   unsigned laid_out_entry(int place) const {
-    return unsigned(place) | unsigned(place / segment_length_) << kIndexBits;
+    return plain_ ? unsigned(place)
+                  : unsigned(place) | unsigned(place / segment_length_) << kIndexBits;
   }
-  void settle(Segment& s) { s.shift = s.mask ? s.start + s.head : s.start - s.head; }
-  void link(int rank);
+  void lay_out_places();
+  void set_entries();
+  // Makes the table plain, or the list, laid out.
+  void go_plain(bool plain);
+  static void settle(Segment& s) { s.offset = s.start - (s.head ^ s.mask); }
+  void link(int first, int past);
   void swap_round(int from, int length);
+  void swap_plain(int from, int length);
   void turn_segments(int from, int length);
   int split(int s, int k);
   void split_at(int place);
@@ -236,14 +261,17 @@ class PieceCycle {
   const Trails& trails_;
   const PointGroups& points_;
   int pieces_, cycle_, nodes_;
-  int* group_;          // the point group of each node; -1 for the piece that stands nowhere
-  Point* at_;           // and where that point lies
-  int* order_;          // the table of the list: the node at each index
-  unsigned* where_;     // each node's index in it and its segment
-  int* rotation_;       // step each closed trail starts with
-  int segment_length_;  // places a segment holds when laid out
-  int longest_swap_;    // turns of at most so many places swap the ends in the table
-  int most_segments_;   // segments the list has room for
+  int* group_;           // the point group of each node; -1 for the piece that stands nowhere
+  Point* at_;            // and where that point lies
+  int* order_;           // the table of the list: the node at each index
+  unsigned* where_;      // each node's index in it and its segment
+  int* rotation_;        // step each closed trail starts with
+  int segment_length_;   // places a segment holds when laid out
+  bool always_cut_;      // the caller set the segments' length: never a plain table
+  bool plain_;           // a plain table, laid out: where_ holds each node's place
+  int short_turns_ = 0;  // turns in a row the list swapped
+  int longest_swap_;     // turns of at most so many places swap the ends in the table
+  int most_segments_;    // segments the list has room for
   int segment_count_ = 0;
   bool laid_out_ = true;  // the table holds the places in order, cut evenly
   Segment* segments_;

@@ -73,8 +73,8 @@ const Shape kShapes[] = {
     {"two places a segment, open", 14, false, 2, false},
     {"three places a segment: segments cut inside a slot", 20, true, 3, false},
     {"segments of five, open", 31, false, 5, false},
-    {"segments of seven, open, laid out again", 60, false, 7, true},
-    {"segments of nine, laid out again", 50, true, 9, true},
+    {"segments of eleven, open, laid out again", 60, false, 11, true},
+    {"segments of thirteen, laid out again", 50, true, 13, true},
     {"segments longer than half the cycle", 12, true, 16, false},
     {"as the product chooses: one plain table", 40, false, 0, false},
     {"a round trip of two pieces", 2, true, 1, false},
@@ -142,6 +142,42 @@ TEST(TourCycle, TurnsGiveThePlacesOfAPlainTable) {
     const int* order = cycle.order();
     EXPECT_EQ(std::vector<int>(order, order + n), c.table);
     expect_matches(cycle, c.table);
+  }
+}
+
+// Left to itself, the cycle keeps a plain table, cuts it into the list
+// at a long turn, and goes back to a plain table after many short ones;
+// the places are the plain table's throughout, taken back included.
+TEST(TourCycle, PlainTableAndListInTurn) {
+  CycleAndTable c(4200, 0, false, 0, 4);
+  PieceCycle& cycle = c.cycle;
+  cycle.make_log(c.pieces.memory.arena, 400);
+  ASSERT_TRUE(cycle.plain());
+  std::mt19937 rng(8);
+  const int slots = cycle.cycle();
+  auto turn = [&](int most_slots) {
+    const int from = 2 * int(rng() % unsigned(slots));
+    const int length = 2 * (1 + int(rng() % unsigned(most_slots)));
+    cycle.turn(from, length);
+    c.turn_table(from, length);
+  };
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<int> table(c.table);
+    cycle.begin_log();
+    for (int i = 0; i < 20 && cycle.plain(); ++i) turn(slots);
+    EXPECT_FALSE(cycle.plain()) << "long turns left the table plain";
+    for (int i = 0; i < 20; ++i) turn(slots);
+    expect_matches(cycle, c.table);
+    for (int i = 0; i < 300 && !cycle.plain(); ++i) turn(20);
+    EXPECT_TRUE(cycle.plain()) << "short turns left the list cut";
+    expect_matches(cycle, c.table);
+    if (round == 1) {
+      cycle.end_log();
+      continue;
+    }
+    cycle.take_back();
+    expect_matches(cycle, table);
+    c.table = table;
   }
 }
 
