@@ -159,6 +159,7 @@ void PieceCycle::go_plain(bool plain) {
   if (plain == plain_) return;
   if (!laid_out_) lay_out_places();
   plain_ = plain;
+  short_turns_ = 0;
   set_entries();
 }
 

@@ -22,6 +22,10 @@
 // turned the same way would give: only how they are kept differs. Cuts
 // make segments shorter and more; when there are too many, the table is
 // laid out again in the order of the places (lay_out()), and cut evenly.
+// A cycle starts as a plain table (the node at each place, and each
+// node's place), which answers the moves' questions fastest; the first
+// turn too long to swap cheaply makes it the list, and a long spell of
+// short turns a plain table again. Either way the places are the same.
 //
 // The contract, which every change below keeps and tour_cycle_test.cc and
 // tour_moves_test.cc check after random changes:
