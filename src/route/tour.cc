@@ -19,6 +19,7 @@ Tour::Tour(Arena& arena, const Trails& trails, const PointGroups& points, bool c
   PieceCycle cycle(arena, trails, points, closed, ends_, rotation_);
   TourSearch search(arena, cycle);
   search.optimise(arena, effort);
+  cycle.lay_out();  // the route's places into ends_
   first_slot_ = cycle.first_slot();
   arena.release(mark);
 }

@@ -5,7 +5,7 @@
 Move try_two_opt(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
                  int longest_turn) {
   const int c2 = cycle.after(c, forward);
-  if (c2 == t1 || c == t2 || cycle.turn_length(t2, c, forward) > longest_turn) return Move{};
+  if (c2 == t1 || c == t2 || cycle.turns_more_than(t2, c, forward, longest_turn)) return Move{};
   const double added = d1 + cycle.cost(t2, c2), removed = g1 + cycle.cost(c, c2);
   if (!saves(removed, added)) return Move{};
   cycle.exchange_bridges(t1, t2, c, c2, forward);
@@ -16,7 +16,7 @@ Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, int c, double g1, do
                          bool forward, int longest_turn) {
   const int p = cycle.before(c, forward), c2 = cycle.after(c, forward);
   const int n = cycle.after(c2, forward);
-  if (c == t2 || n == t1 || cycle.turn_length(t2, c2, forward) > longest_turn) return Move{};
+  if (c == t2 || n == t1 || cycle.turns_more_than(t2, c2, forward, longest_turn)) return Move{};
   const double added = d1 + cycle.cost(c2, p) + cycle.cost(t2, n);
   const double removed = g1 + cycle.cost(p, c) + cycle.cost(c2, n);
   if (!saves(removed, added)) return Move{};
@@ -53,7 +53,7 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
     if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
         PieceCycle::piece(far) == PieceCycle::piece(t2))
       return Move{};
-    if (cycle.turn_length(s1, t1, forward) > longest_turn) return Move{};
+    if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
     const int p = cycle.before(s1, forward), n = cycle.after(s2, forward);
     const double added = cycle.cost(p, n) + d1 + cycle.cost(far, t2);
     const double removed = cycle.cost(p, s1) + cycle.cost(s2, n) + g1;
@@ -86,11 +86,10 @@ Move try_closed_trail_insertion(PieceCycle& cycle, int t1, int t2, int k, int st
 }
 
 Move restart_closed_trail(PieceCycle& cycle, int slot) {
-  const int nodes = cycle.nodes();
   const int entry = cycle.node_at(2 * slot);
   const int k = PieceCycle::piece(entry);
-  const int before_piece = cycle.node_at(slot == 0 ? nodes - 1 : 2 * slot - 1);
-  const int after_piece = cycle.node_at(2 * slot + 2 == nodes ? 0 : 2 * slot + 2);
+  // The slot's other end is entry ^ 1; the ends on each side of it.
+  const int before_piece = cycle.prev(entry), after_piece = cycle.next(entry ^ 1);
   const PointGroups& points = cycle.points();
   // The bridges to and from the trail started at `step` (in a round trip
   // of this piece alone, both lead to itself).

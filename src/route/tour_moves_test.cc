@@ -2,6 +2,8 @@
 // cycle and its inverse agree, the ends of each piece stay side by side,
 // and the length the move claims to save is what the route's bridges lost;
 // a double bridge and the moves after it, taken back, give the route back.
+// Each on the cycle kept as one plain table, as small routes are, and cut
+// into segments of a few places, as large ones are (tour_cycle.h).
 #include "route/tour_moves.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +19,21 @@
 
 namespace {
 
-// A cycle of the pieces laid out at random, with their tables.
+// A cycle of the pieces laid out at random, with their tables; the
+// cycle's segments `segment_length` places long (0: as the product
+// chooses, one table for routes this small).
 struct RandomRoute {
   test_support::RoutePieces pieces;
   Trails trails;
   std::vector<int> order, rotation;
   PieceCycle cycle;
-  RandomRoute(int segments, int outlines, bool closed, unsigned seed)
+  RandomRoute(int segments, int outlines, bool closed, unsigned seed, int segment_length)
       : pieces(segments, outlines, seed),
         trails(pieces.memory.arena, pieces.kept.data(), int(pieces.kept.size()), pieces.groups),
         order(std::size_t(2 * (trails.trail_count() + 1))),
         rotation(std::size_t(trails.trail_count() + 1)),
-        cycle(pieces.memory.arena, trails, pieces.groups, closed, order.data(), rotation.data()) {
+        cycle(pieces.memory.arena, trails, pieces.groups, closed, order.data(), rotation.data(),
+              segment_length) {
     std::mt19937 rng(seed);
     std::vector<int> slots(std::size_t(cycle.cycle()));
     std::iota(slots.begin(), slots.end(), 0);
@@ -46,6 +51,12 @@ struct RandomRoute {
     if (cycle.closed_piece(k)) return cycle.start_point(k, cycle.rotation(k));
     return node & 1 ? trails.exit(k) : trails.entry(k);
   }
+  // The node at each place.
+  std::vector<int> places() const {
+    std::vector<int> at;
+    for (int place = 0; place < cycle.nodes(); ++place) at.push_back(cycle.node_at(place));
+    return at;
+  }
   // The bridges' length, worked out from the places alone.
   double length() const {
     double total = 0;
@@ -59,6 +70,7 @@ struct RandomRoute {
 };
 
 void expect_sound(const PieceCycle& cycle) {
+  ASSERT_TRUE(cycle.sound()) << "the list's bookkeeping does not hold";
   std::vector<int> seen(std::size_t(cycle.nodes()), 0);
   for (int place = 0; place < cycle.nodes(); ++place) {
     const int u = cycle.node_at(place);
@@ -80,116 +92,122 @@ void expect_sound(const PieceCycle& cycle) {
 // Every move from random ends, on random routes open and closed, of
 // segments and closed outlines.
 TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
-  int made[5] = {};
-  for (bool closed : {false, true}) {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-      SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed);
-      RandomRoute r(12 + int(seed) * 5, int(seed) * 3, closed, seed);
-      PieceCycle& cycle = r.cycle;
-      std::mt19937 rng(seed * 31u);
-      const int longest = seed % 2 ? cycle.nodes() : 6;
-      for (int i = 0; i < 1500; ++i) {
-        const std::vector<int> before(r.order);
-        const double length = r.length();
-        const int which = int(rng() % 5);
-        Move m;
-        if (which == 4) {
-          // A closed trail, at a random step, between an end and the next.
-          const int k = int(rng() % unsigned(cycle.pieces()));
-          if (!cycle.closed_piece(k)) continue;
-          const int step = int(rng() % unsigned(r.trails.trail(k).steps));
-          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
-          const bool forward = cycle.place_of(t1) & 1;
-          const int t2 = cycle.after(t1, forward);
-          const double d1 =
-              length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
-          m = try_closed_trail_insertion(cycle, t1, t2, k, step, cycle.cost(t1, t2), d1, forward);
-        } else if (which == 3) {
-          const int slot = int(rng() % unsigned(cycle.cycle()));
-          if (!cycle.closed_piece(PieceCycle::piece(cycle.node_at(2 * slot)))) continue;
-          m = restart_closed_trail(cycle, slot);
-        } else {
-          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
-          const bool forward = cycle.place_of(t1) & 1;
-          const int t2 = cycle.after(t1, forward);
-          const int c = int(rng() % unsigned(cycle.nodes()));
-          if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
-          const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
-          const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-          if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest);
-          if (which == 0 && !c_exit)
-            m = try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest);
-          if (which >= 1) m = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest);
+  for (int segment_length : {0, 3}) {
+    int made[5] = {};
+    for (bool closed : {false, true}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed
+                                        << ", segments of " << segment_length);
+        RandomRoute r(12 + int(seed) * 5, int(seed) * 3, closed, seed, segment_length);
+        PieceCycle& cycle = r.cycle;
+        std::mt19937 rng(seed * 31u);
+        const int longest = seed % 2 ? cycle.nodes() : 6;
+        for (int i = 0; i < 1500; ++i) {
+          const std::vector<int> before(r.places()), rotation(r.rotation);
+          const double length = r.length();
+          const int which = int(rng() % 5);
+          Move m;
+          if (which == 4) {
+            // A closed trail, at a random step, between an end and the next.
+            const int k = int(rng() % unsigned(cycle.pieces()));
+            if (!cycle.closed_piece(k)) continue;
+            const int step = int(rng() % unsigned(r.trails.trail(k).steps));
+            const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
+            const bool forward = cycle.place_of(t1) & 1;
+            const int t2 = cycle.after(t1, forward);
+            const double d1 =
+                length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
+            m = try_closed_trail_insertion(cycle, t1, t2, k, step, cycle.cost(t1, t2), d1, forward);
+          } else if (which == 3) {
+            const int slot = int(rng() % unsigned(cycle.cycle()));
+            if (!cycle.closed_piece(PieceCycle::piece(cycle.node_at(2 * slot)))) continue;
+            m = restart_closed_trail(cycle, slot);
+          } else {
+            const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
+            const bool forward = cycle.place_of(t1) & 1;
+            const int t2 = cycle.after(t1, forward);
+            const int c = int(rng() % unsigned(cycle.nodes()));
+            if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
+            const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
+            const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
+            if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest);
+            if (which == 0 && !c_exit)
+              m = try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest);
+            if (which >= 1) m = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest);
+          }
+          expect_sound(cycle);
+          if (m.saved == 0) {
+            EXPECT_EQ(r.places(), before) << "a move that saved nothing changed the route";
+            EXPECT_EQ(r.rotation, rotation);
+            continue;
+          }
+          ++made[which];
+          EXPECT_GT(m.saved, 0);
+          EXPECT_NEAR(length - r.length(), m.saved, 1e-9 * length) << "move " << which;
+          EXPECT_NEAR(cycle.bridges_length(), r.length(), 1e-9 * length);
+          for (int t = 0; t < m.touched_count; ++t) EXPECT_LT(m.touched[t], cycle.nodes());
         }
-        expect_sound(cycle);
-        if (m.saved == 0) {
-          EXPECT_EQ(r.order, before) << "a move that saved nothing changed the route";
-          continue;
-        }
-        ++made[which];
-        EXPECT_GT(m.saved, 0);
-        EXPECT_NEAR(length - r.length(), m.saved, 1e-9 * length) << "move " << which;
-        EXPECT_NEAR(cycle.bridges_length(), r.length(), 1e-9 * length);
-        for (int t = 0; t < m.touched_count; ++t) EXPECT_LT(m.touched[t], cycle.nodes());
       }
     }
+    // Each kind of move was made often enough to mean something.
+    for (int which = 0; which < 5; ++which) EXPECT_GT(made[which], 20) << "move " << which;
   }
-  // Each kind of move was made often enough to mean something.
-  for (int which = 0; which < 5; ++which) EXPECT_GT(made[which], 20) << "move " << which;
 }
 
 // A double bridge changes its three bridges as it says; with the moves
 // after it logged, taking them back gives the same places and the same
 // starts of the closed trails.
 TEST(TourMoves, ADoubleBridgeTakenBackRestoresTheRoute) {
-  for (bool closed : {false, true}) {
-    for (unsigned seed = 1; seed <= 4; ++seed) {
-      SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed);
-      RandomRoute r(30, 10, closed, seed);
-      PieceCycle& cycle = r.cycle;
-      cycle.make_log(r.pieces.memory.arena, kTurnsPerKick + kMostChangesPerMove * 40);
-      Random random{seed * 977u + 1};
-      std::mt19937 rng(seed);
-      for (int kick = 0; kick < 60; ++kick) {
-        const std::vector<int> order(r.order), rotation(r.rotation);
-        const double length = r.length();
-        cycle.begin_log();
-        const DoubleBridge b = double_bridge(cycle, random);
-        ASSERT_TRUE(b.made);
-        expect_sound(cycle);
-        EXPECT_NEAR(length - r.length(), b.removed - b.added, 1e-9 * length);
-        for (int i = 0, moves = 0; i < 400 && moves < 40; ++i) {
-          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
-          const bool forward = cycle.place_of(t1) & 1;
-          const int t2 = cycle.after(t1, forward);
-          const int c = int(rng() % unsigned(2 * cycle.pieces()));
-          if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
-          const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
-          const bool closed_c = cycle.closed_piece(PieceCycle::piece(c));
-          const int k = PieceCycle::piece(c);
-          if (i % 4 == 3 && closed_c) {
-            const int step = int(rng() % unsigned(r.trails.trail(k).steps));
-            const double to =
-                length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
-            const Move m = try_closed_trail_insertion(cycle, t1, t2, k, step, g1, to, forward);
+  for (int segment_length : {0, 3})
+    for (bool closed : {false, true}) {
+      for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed
+                                        << ", segments of " << segment_length);
+        RandomRoute r(30, 10, closed, seed, segment_length);
+        PieceCycle& cycle = r.cycle;
+        cycle.make_log(r.pieces.memory.arena, kTurnsPerKick + kMostChangesPerMove * 40);
+        Random random{seed * 977u + 1};
+        std::mt19937 rng(seed);
+        for (int kick = 0; kick < 60; ++kick) {
+          const std::vector<int> places(r.places()), rotation(r.rotation);
+          const double length = r.length();
+          cycle.begin_log();
+          const DoubleBridge b = double_bridge(cycle, random);
+          ASSERT_TRUE(b.made);
+          expect_sound(cycle);
+          EXPECT_NEAR(length - r.length(), b.removed - b.added, 1e-9 * length);
+          for (int i = 0, moves = 0; i < 400 && moves < 40; ++i) {
+            const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
+            const bool forward = cycle.place_of(t1) & 1;
+            const int t2 = cycle.after(t1, forward);
+            const int c = int(rng() % unsigned(2 * cycle.pieces()));
+            if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
+            const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
+            const bool closed_c = cycle.closed_piece(PieceCycle::piece(c));
+            const int k = PieceCycle::piece(c);
+            if (i % 4 == 3 && closed_c) {
+              const int step = int(rng() % unsigned(r.trails.trail(k).steps));
+              const double to =
+                  length_between(cycle.at(t1), r.pieces.groups.point(cycle.start_point(k, step)));
+              const Move m = try_closed_trail_insertion(cycle, t1, t2, k, step, g1, to, forward);
+              if (m.saved > 0) ++moves;
+              continue;
+            }
+            Move m = i % 3 == 2 && closed_c ? restart_closed_trail(cycle, cycle.place_of(c) / 2)
+                     : bool(cycle.place_of(c) & 1) == forward
+                         ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, cycle.nodes())
+                         : try_short_run(cycle, t1, t2, c, g1, d1, forward, cycle.nodes());
             if (m.saved > 0) ++moves;
-            continue;
           }
-          Move m = i % 3 == 2 && closed_c ? restart_closed_trail(cycle, cycle.place_of(c) / 2)
-                   : bool(cycle.place_of(c) & 1) == forward
-                       ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, cycle.nodes())
-                       : try_short_run(cycle, t1, t2, c, g1, d1, forward, cycle.nodes());
-          if (m.saved > 0) ++moves;
+          cycle.take_back();
+          expect_sound(cycle);
+          ASSERT_EQ(r.places(), places);
+          ASSERT_EQ(r.rotation, rotation);
+          for (int k = 0; k < cycle.pieces(); ++k)
+            ASSERT_EQ(cycle.group(2 * k), r.point_of(2 * k)) << "a closed trail kept another start";
         }
-        cycle.take_back();
-        expect_sound(cycle);
-        ASSERT_EQ(r.order, order);
-        ASSERT_EQ(r.rotation, rotation);
-        for (int k = 0; k < cycle.pieces(); ++k)
-          ASSERT_EQ(cycle.group(2 * k), r.point_of(2 * k)) << "a closed trail kept another start";
       }
     }
-  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -194,9 +195,11 @@ struct RoutingMemory {
 // the route may enter at any corner), placed at random from `seed`.
 struct RoutePieces {
   RoutingMemory memory;
-  PointGroups groups{memory.arena, 4096, 0};
+  PointGroups groups;
   std::vector<KeptSegment> kept;
-  RoutePieces(int n, int outlines, unsigned seed) {
+  // Room for 4096 points, or for as many as the pieces have.
+  RoutePieces(int n, int outlines, unsigned seed)
+      : groups(memory.arena, std::max(4096, 2 * n + 6 * outlines), 0) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> at(0, 1000), step(-40, 40);
     for (int i = 0; i < n; ++i) {
