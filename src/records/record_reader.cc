@@ -44,6 +44,7 @@ constexpr AttributeKind kAttributeKinds[] = {
 // (its NUL, which b has not) it is read up to 7 bytes past its end, which
 // a piece in the reader's buffer allows (text::Reader::kReadPast).
 static_assert(text::Reader::kReadPast >= 8, "a piece is compared in words");
+static_assert(text::Reader::kReadPast >= scan::kReadPastNul, "a piece's numbers are read in words");
 bool same_bytes(const char* a, const char* b, std::size_t n) {
   std::uint64_t x, y;
   std::size_t k = 0;
@@ -251,9 +252,9 @@ void RecordReader::read_segment(const char* text) {
     v[0] = last_read_.end.x;
     v[1] = last_read_.end.y;
     ends[1] = start + tail_.len;
-    read = 2 + scan::reals(ends[1], v + 2, 2, ends + 2);
+    read = 2 + scan::reals_read_past(ends[1], v + 2, 2, ends + 2);
   } else {
-    read = scan::reals(text, v, 4, ends);
+    read = scan::reals_read_past(text, v, 4, ends);
   }
   tail_.len = 0;
   if (read == 4) {
