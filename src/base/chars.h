@@ -31,8 +31,17 @@ constexpr bool is_letter(char c, char lower_case) { return char(c | 0x20) == low
 // fewer than sixteen): the last sixteen, or eight, end with the last byte.
 // Short texts are so copied without a call, and without reading bytes that
 // were written a moment ago beyond them (which would make the processor
-// wait for those writes to finish). The two places must not overlap.
+// wait for those writes to finish). The two places must not overlap. From
+// 16 to 48 bytes (the text of a point) it is three moves whatever n is, so
+// that no branch on n is to be guessed.
 inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n - 16 <= 32) {
+    const std::size_t middle = n < 32 ? n - 16 : 16;
+    std::memcpy(to, from, 16);
+    std::memcpy(to + middle, from + middle, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+    return;
+  }
   if (n < 8) {
     for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
     return;

@@ -433,21 +433,21 @@ const char* plain_decimal_in_words(const char* s, double* out) {
   const bool neg = *t == '-';
   const char* const first = t + neg;
   const DigitWord whole = digit_word(first);
-  if (whole.count == 0 || whole.count == 8 || FLT_EVAL_METHOD != 0)
-    return plain_decimal<WordDigits>(s, out);
+  if (whole.count - 1 >= 7 || FLT_EVAL_METHOD != 0) return plain_decimal<WordDigits>(s, out);
   const char* p = first + whole.count;
-  uint64_t digits = digits_on_top(whole);
-  unsigned decimals = 0;
-  if (*p == '.') {
-    const DigitWord fraction = digit_word(p + 1);
-    if (whole.count + fraction.count > 8) return long_decimals(p, digits, whole.count, neg, out);
-    decimals = fraction.count;
-    if (decimals != 0) digits = (digits >> (8 * decimals)) | digits_on_top(fraction);
-    p += 1 + decimals;
-  } else if (is_letter(*p, 'x')) {
-    return nullptr;  // perhaps a "0x" prefix: the general reader tells
-  }
-  if (is_letter(*p, 'e')) return nullptr;
+  // Whether a point follows or not is a toss-up: the word after it is read
+  // either way (p is at most the NUL), and taken for no decimals without.
+  const bool point = *p == '.';
+  const DigitWord after = digit_word(p + 1);
+  const unsigned decimals = after.count & (0u - unsigned(point));  // a mask, not a branch
+  if (whole.count + decimals > 8) return long_decimals(p, digits_on_top(whole), whole.count, neg, out);
+  const unsigned half_shift = 32 - 4 * decimals;  // twice: no decimals shift all out
+  const uint64_t digits =
+      (digits_on_top(whole) >> (8 * decimals)) | ((after.values << half_shift) << half_shift);
+  p += unsigned(point) + decimals;
+  // "e" may begin an exponent, "x" after a whole number a "0x" prefix: the
+  // general reader tells.
+  if (is_letter(*p, 'e') || (!point && is_letter(*p, 'x'))) return nullptr;
   const double v = double(int64_t(eight_digit_value(digits))) / kPow10[decimals];
   *out = neg ? -v : v;
   return p;
