@@ -27,18 +27,32 @@ constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' +
 // one and leaves a small one as it is.
 constexpr bool is_letter(char c, char lower_case) { return char(c | 0x20) == lower_case; }
 
-// Copies n bytes, reading none past them, eight at a time: the last eight
-// end with the last byte. Short texts are so copied without a call, and
-// without reading bytes that were written a moment ago beyond them (which
-// would make the processor wait for those writes to finish). The two
-// places must not overlap.
+// Copies n bytes, reading none past them, sixteen at a time (eight where
+// fewer than sixteen): the last sixteen, or eight, end with the last byte.
+// Short texts are so copied without a call, and without reading bytes that
+// were written a moment ago beyond them (which would make the processor
+// wait for those writes to finish). The two places must not overlap. From
+// 16 to 48 bytes (the text of a point) it is three moves whatever n is, so
+// that no branch on n is to be guessed.
 inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n - 16 <= 32) {
+    const std::size_t middle = n < 32 ? n - 16 : 16;
+    std::memcpy(to, from, 16);
+    std::memcpy(to + middle, from + middle, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+    return;
+  }
   if (n < 8) {
     for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
     return;
   }
-  for (std::size_t k = 0; k < n - 8; k += 8) std::memcpy(to + k, from + k, 8);
-  std::memcpy(to + n - 8, from + n - 8, 8);
+  if (n < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+    return;
+  }
+  for (std::size_t k = 0; k < n - 16; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
 }
 
 // Copies `text` to `out`, without a NUL; returns the end of what was written.

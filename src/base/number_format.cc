@@ -105,23 +105,30 @@ constexpr uint64_t kInverseTen[9] = {
     1844674407370956u, 184467440737096u, 18446744073710u, 1844674407371u,
     184467440738u};
 
-// Writes v in decimal and returns the end. Below 10^8 (the integer part of
-// every coordinate, every attribute) the digits come three at a time: the
+// Writes v < 10^8 (the integer part of every coordinate, every attribute)
+// in decimal and returns the end. The digits come three at a time: the
 // binary fraction v * ceil(2^64 / 10^n) exceeds v / 10^n by less than
 // 10^n / 2^64; taken times 10^(n+2) or less that stays below one, so the
-// n digits come out exactly. Up to ten bytes are written then, those past
-// the end as scratch.
-char* put_unsigned(char* out, uint64_t v) {
+// n digits come out exactly. Up to ten bytes are written, those past the
+// end as scratch.
+[[gnu::always_inline]] inline char* put_below_10_8(char* out, uint64_t v) {
   const int n = digit_count(v);
-  if (v >= 100000000) {
-    put_digits(out + n, v, n);
-    return out + n;
-  }
   uint64_t f = v * kInverseTen[n];
   put_triple(out, f);
   put_triple(out + 3, f);
   if (n > 6) put_triple(out + 6, f);
   return out + n;
+}
+
+[[gnu::noinline]] char* put_from_10_8(char* out, uint64_t v) {
+  const int n = digit_count(v);
+  put_digits(out + n, v, n);
+  return out + n;
+}
+
+// Writes v in decimal and returns the end; below 10^8 as put_below_10_8.
+char* put_unsigned(char* out, uint64_t v) {
+  return v < 100000000 ? put_below_10_8(out, v) : put_from_10_8(out, v);
 }
 
 // x mod 2^s compared with 2^(s-1): -1 below, 0 equal, 1 above
@@ -250,7 +257,7 @@ char* fixed_twelve(char* out, uint64_t bits, int biased) {
   TwelveDecimals t = twelve_decimals(bits, biased);
   *out = '-';
   out += bits >> 63;
-  out = put_unsigned(out, t.whole);
+  out = put_below_10_8(out, t.whole);  // at most 2^26
   *out++ = '.';
   put_triple(out, t.fraction);
   put_triple(out + 3, t.fraction);

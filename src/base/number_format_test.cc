@@ -59,7 +59,14 @@ TEST(FormatFixed, WritesSpecialValuesAsTheCLibrary) {
                            -999999.99999999999, 4503599627370495.5,
                            4503599627370496.0, 4503599627370497.0,
                            9007199254740991.0, 9007199254740992.0,
-                           18446744073709551616.0, 1e22, 1e23, 1e300};
+                           18446744073709551616.0, 1e22, 1e23, 1e300,
+                           // The integer part on either side of 10^8, where it is
+                           // written three digits at a time below and two above,
+                           // and the top of the twelve-decimal road, 2^26, with the
+                           // decimals' carry into it.
+                           99999999.0, 99999999.99999999, 99999999.9999999995,
+                           100000000.0, -99999999.99999999, 0x1p26, 0x1p26 - 0x1p-26,
+                           -(0x1p26 - 0x1p-26), 67108863.9999999999995};
   for (double v : values)
     for (int d = 0; d <= 12; ++d)
       ASSERT_EQ(ours_fixed(v, d), glibc_fixed(v, d)) << "%." << d << "f of " << std::hexfloat << v;
@@ -156,7 +163,9 @@ TEST(WrittenKey, EqualExactlyWhereTheTextIs) {
 TEST(FormatInteger, WritesHexAndDecimalAsTheCLibrary) {
   std::vector<int> values = {0, 1, -1, 9, 10, 15, 16, 20, 255, 256, 4095,
                              65535, 65536, INT_MAX, INT_MIN, INT_MIN + 1,
-                             0x7ffffff, 0x10000000, -16, -255};
+                             0x7ffffff, 0x10000000, -16, -255, 9999999, 10000000,
+                             99999999, 100000000, -99999999, -100000000, 999999999,
+                             1000000000, -1000000000};
   std::mt19937 rng(5);
   for (int i = 0; i < 100000; ++i) {
     const uint32_t u = rng() >> (rng() % 32);

@@ -80,7 +80,9 @@ void Output::start_line() {
   if (!writer_.line_start) text::put(writer_, "\n");
 }
 
-void Output::segment(const Segment& s) {
+// The path of every segment record, the run's hottest: the formatting of
+// its numbers is inlined into it.
+[[gnu::flatten]] void Output::segment(const Segment& s) {
   start_line();
   // The record is composed in the work file's buffer itself.
   char* const rec = text::line_begin(writer_);

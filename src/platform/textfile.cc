@@ -93,6 +93,7 @@ void fill(Reader& r) {
   char* const block = r.buf + Reader::kKeepRoom;
   while (!filled(r)) {
     const std::size_t keep = r.end - r.pos;
+    ++r.fills;
     std::memmove(block - keep, r.buf + r.pos, keep);
     r.pos = Reader::kKeepRoom - keep;
     r.end = Reader::kKeepRoom;
@@ -132,6 +133,7 @@ void put_disk_bytes(Writer& w, const char* s, std::size_t n) {
 bool open(Reader& r, const char* name) {
   std::memset(r.buf, 0, sizeof r.buf);
   r.h = disk::open_read(name);
+  ++r.fills;  // what the buffer held is gone
   r.pos = r.end = 0;
   r.at_eof = r.failed = false;
   r.nul_at = 0;

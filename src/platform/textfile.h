@@ -36,6 +36,10 @@ struct Reader {
   std::size_t end = 0;  // end of the bytes in the buffer
   bool at_eof = false;  // the disk has no more bytes
   bool failed = false;  // a read failed
+  // Times the buffer was filled, moving what it holds; a piece's bytes
+  // stay where they lie until the next fill (and the NUL after it, until
+  // the next piece).
+  unsigned long fills = 0;
   // The byte under the NUL that ends the last piece, and where it lies.
   char under_nul = '\0';
   std::size_t nul_at = 0;

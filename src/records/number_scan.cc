@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "base/chars.h"
 #include "base/wide.h"
@@ -276,6 +277,100 @@ constexpr double kPow10[kMostDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 // The largest integer up to which every integer is exact in a double: 2^53.
 constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
 
+// The decimal digits that lead a text, up to eight of them: how many, and
+// the integer they make.
+struct DigitRun {
+  unsigned count;
+  uint64_t value;
+};
+
+// Integer powers of ten for the digit runs, 10^0 to 10^8.
+constexpr uint64_t kRunScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                   100000000};
+
+// One byte at a time, reading nothing past the first byte that is not a
+// digit: for any NUL-terminated text.
+struct BytewiseDigits {
+  static DigitRun run(const char* p) {
+    DigitRun r{0, 0};
+    for (unsigned d; r.count < 8 && (d = digit_value(p[r.count])) <= 9; ++r.count)
+      r.value = r.value * 10 + d;
+    return r;
+  }
+};
+
+// Eight bytes at once, as one word: for a text that has kReadPastNul bytes
+// that may be read after its NUL, as a record piece in the reader's buffer
+// has. Each byte xor '0' is a digit's value where it is below 10; a byte
+// is no digit where it plus 0x76 reaches 0x80 or its top bit is set. A
+// carry out of a byte comes only from one that is no digit, and reaches
+// only the bytes after it, which the first byte that is none hides.
+struct DigitWord {
+  uint64_t values;  // each byte xor '0', the first byte lowest
+  unsigned count;   // digits before the first byte that is none, up to 8
+};
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+
+[[gnu::always_inline]] inline DigitWord digit_word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);  // the first byte lowest, as on the others
+#endif
+  const uint64_t values = word ^ (kEachByte * '0');
+  const uint64_t not_digit = ((values + kEachByte * 0x76) | values) & (kEachByte * 0x80);
+  return {values, not_digit ? unsigned(__builtin_ctzll(not_digit)) / 8 : 8};
+}
+
+// The first `count` digits of a word (1 to 8), moved to its top bytes with
+// zeros in front: the last digit in the top byte.
+[[gnu::always_inline]] inline uint64_t digits_on_top(DigitWord w) {
+  return w.values << (64 - 8 * w.count);
+}
+
+// The integer of up to eight digits on top of a word, the first digit's
+// byte lowest: summed in pairs, fours and eights, each step one multiply.
+[[gnu::always_inline]] inline uint64_t eight_digit_value(uint64_t v) {
+  v = (v * (10 * 256 + 1)) >> 8;  // each byte holds a digit's value
+  v = ((v & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
+  return ((v & 0x0000ffff0000ffffu) * (10000 * (uint64_t(1) << 32) + 1)) >> 32;
+}
+
+struct WordDigits {
+  [[gnu::always_inline]] static DigitRun run(const char* p) {
+    const DigitWord w = digit_word(p);
+    if (w.count == 0) return {0, 0};
+    return {w.count, eight_digit_value(digits_on_top(w))};
+  }
+};
+
+// The digits that lead p, all of them, in runs of eight: adds them to
+// `mantissa` (which wraps past 19 digits, where the caller gives up) and
+// returns the end of them.
+template <typename Digits>
+[[gnu::always_inline]] inline const char* take_digits(const char* p, uint64_t* mantissa) {
+  DigitRun r;
+  do {
+    r = Digits::run(p);
+    *mantissa = *mantissa * kRunScale[r.count] + r.value;
+    p += r.count;
+  } while (r.count == 8);
+  return p;
+}
+
+// Stores mantissa / 10^decimals, with the sign, rounded once: one division
+// where the mantissa is at most 2^53, else the Eisel-Lemire method.
+inline void store_decimal(uint64_t mantissa, unsigned decimals, bool neg, double* out) {
+  if (FLT_EVAL_METHOD == 0 && mantissa <= kExactIntegerMax) {
+    const double v = double(int64_t(mantissa)) / kPow10[decimals];
+    *out = neg ? -v : v;
+  } else {
+    const uint64_t bits = nearest_double_bits(mantissa, decimals) | uint64_t(neg) << 63;
+    std::memcpy(out, &bits, sizeof *out);
+  }
+}
+
 // The form that nearly every coordinate of a drawing takes: blanks, an
 // optional minus, up to 19 digits with or without one point, and then a
 // character that cannot continue the number. Returns nullptr for every
@@ -289,38 +384,72 @@ constexpr uint64_t kExactIntegerMax = uint64_t(1) << 53;
 // shorter road, and it takes most coordinates of a drawing. Copies that
 // were moved or scaled have 16 or 17 digits, often more than 2^53: those
 // take the Eisel-Lemire method.
-const char* plain_decimal(const char* s, double* out) {
+template <typename Digits>
+[[gnu::noinline]] const char* plain_decimal(const char* s, double* out) {
   while (*s == ' ') ++s;
   const bool neg = *s == '-';
   const char* const first = s + neg;
-  const char* p = first;
-  unsigned d = digit_value(*p);
-  if (d > 9) return nullptr;  // a point, letter, plus, other space or the end
   uint64_t mantissa = 0;
-  do {
-    mantissa = mantissa * 10 + d;
-  } while ((d = digit_value(*++p)) <= 9);
+  const char* p = take_digits<Digits>(first, &mantissa);
+  if (p == first) return nullptr;  // a point, letter, plus, other space or the end
   unsigned digits = unsigned(p - first);
   unsigned decimals = 0;
   if (*p == '.') {
     const char* const point = p++;
-    while ((d = digit_value(*p)) <= 9) {
-      mantissa = mantissa * 10 + d;
-      ++p;
-    }
+    p = take_digits<Digits>(p, &mantissa);
     decimals = unsigned(p - point - 1);
     digits += decimals;
   } else if (is_letter(*p, 'x')) {
     return nullptr;  // perhaps a "0x" prefix: the general reader tells
   }
   if (is_letter(*p, 'e') || digits > kDigitsIn64Bits) return nullptr;
-  if (FLT_EVAL_METHOD == 0 && mantissa <= kExactIntegerMax) {
-    const double v = double(int64_t(mantissa)) / kPow10[decimals];
-    *out = neg ? -v : v;
-  } else {
-    const uint64_t bits = nearest_double_bits(mantissa, decimals) | uint64_t(neg) << 63;
-    std::memcpy(out, &bits, sizeof *out);
-  }
+  store_decimal(mantissa, decimals, neg, out);
+  return p;
+}
+
+// The rest of plain_decimal_in_words where more than eight digits stand:
+// the decimals after the point at `point` go on in runs of eight, after
+// the digits of the integer part, on top of `whole`.
+[[gnu::noinline]] const char* long_decimals(const char* point, uint64_t whole, unsigned whole_digits,
+                                            bool neg, double* out) {
+  uint64_t mantissa = eight_digit_value(whole);
+  const char* const end = take_digits<WordDigits>(point + 1, &mantissa);
+  const unsigned decimals = unsigned(end - point - 1);
+  if (is_letter(*end, 'e') || whole_digits + decimals > kDigitsIn64Bits) return nullptr;
+  store_decimal(mantissa, decimals, neg, out);
+  return end;
+}
+
+// plain_decimal for a text that may be read past its end, with a shorter
+// road for the commonest form of all: at most eight digits in all, a point
+// among them or none. The digits before the point and those after it come
+// each as one word; the second's digits stand on top, the first's just
+// under them, and one sum gives their integer, exact in a double. Longer
+// decimals go on in runs of eight; an integer part of eight digits or more
+// and every other form take plain_decimal from the start.
+const char* plain_decimal_in_words(const char* s, double* out) {
+  const char* t = s;
+  while (*t == ' ') ++t;
+  const bool neg = *t == '-';
+  const char* const first = t + neg;
+  const DigitWord whole = digit_word(first);
+  if (whole.count - 1 >= 7 || FLT_EVAL_METHOD != 0) return plain_decimal<WordDigits>(s, out);
+  const char* p = first + whole.count;
+  // Whether a point follows or not is a toss-up: the word after it is read
+  // either way (p is at most the NUL), and taken for no decimals without.
+  const bool point = *p == '.';
+  const DigitWord after = digit_word(p + 1);
+  const unsigned decimals = after.count & (0u - unsigned(point));  // a mask, not a branch
+  if (whole.count + decimals > 8) return long_decimals(p, digits_on_top(whole), whole.count, neg, out);
+  const unsigned half_shift = 32 - 4 * decimals;  // twice: no decimals shift all out
+  const uint64_t digits =
+      (digits_on_top(whole) >> (8 * decimals)) | ((after.values << half_shift) << half_shift);
+  p += unsigned(point) + decimals;
+  // "e" may begin an exponent, "x" after a whole number a "0x" prefix: the
+  // general reader tells.
+  if (is_letter(*p, 'e') || (!point && is_letter(*p, 'x'))) return nullptr;
+  const double v = double(int64_t(eight_digit_value(digits))) / kPow10[decimals];
+  *out = neg ? -v : v;
   return p;
 }
 
@@ -383,14 +512,27 @@ const char* general_real(const char* s, double* out) {
   return p;
 }
 
+template <typename Digits>
 const char* read_real(const char* s, double* out) {
-  if (const char* end = plain_decimal(s, out)) return end;
+  const char* const end = std::is_same_v<Digits, WordDigits> ? plain_decimal_in_words(s, out)
+                                                             : plain_decimal<Digits>(s, out);
+  if (end) return end;
   return general_real(s, out);
+}
+
+template <typename Digits>
+int read_reals(const char* s, double* v, int count, const char** ends) {
+  for (int k = 0; k < count; ++k) {
+    s = read_real<Digits>(s, &v[k]);
+    if (!s) return k;
+    if (ends) ends[k] = s;
+  }
+  return count;
 }
 
 }  // namespace
 
-const char* real(const char* s, double* out) { return read_real(s, out); }
+const char* real(const char* s, double* out) { return read_real<BytewiseDigits>(s, out); }
 
 const char* hex(const char* s, int* out) {
   uint64_t v;
@@ -416,7 +558,7 @@ int reals_filling(std::string_view text, double* v, int most) {
     if (s == end) return count;
     if (count == most) return -1;
     // A NUL inside the text would end the reading early: it is no number.
-    const char* next = *s == '\0' ? nullptr : read_real(s, &v[count]);
+    const char* next = *s == '\0' ? nullptr : read_real<BytewiseDigits>(s, &v[count]);
     if (!next || next > end) return -1;
     // A number runs up to white space or the end of the text ("1-2" is
     // one number and then another to reals(), not here).
@@ -427,12 +569,11 @@ int reals_filling(std::string_view text, double* v, int most) {
 }
 
 int reals(const char* s, double* v, int count, const char** ends) {
-  for (int k = 0; k < count; ++k) {
-    s = read_real(s, &v[k]);
-    if (!s) return k;
-    if (ends) ends[k] = s;
-  }
-  return count;
+  return read_reals<BytewiseDigits>(s, v, count, ends);
+}
+
+int reals_read_past(const char* s, double* v, int count, const char** ends) {
+  return read_reals<WordDigits>(s, v, count, ends);
 }
 
 }  // namespace scan

@@ -7,7 +7,7 @@
 //
 // "%lf" has a short road for the form that coordinates take: blanks, an
 // optional minus, up to 19 digits with or without one point. The digits
-// are read once into a 64-bit integer m, with k decimals, and the value is
+// (eight at a time where the text may be read past its end) are read once into a 64-bit integer m, with k decimals, and the value is
 // m / 10^k rounded once to nearest, ties to even, as strtod rounds: one
 // division of two doubles where m is at most 2^53 and so exact (Clinger's
 // fast path), the Eisel-Lemire method where it is larger (m times a 128-bit
@@ -30,6 +30,12 @@ const char* dec(const char* s, int* out);
 // first number that cannot be read; returns how many were filled. Where
 // `ends` is given, ends[k] is the text after number k, for each filled.
 int reals(const char* s, double* v, int count, const char** ends = nullptr);
+// The bytes after a text's NUL that reals_read_past may read.
+constexpr int kReadPastNul = 8;
+// reals(), the same in every way, for a text followed by kReadPastNul
+// bytes after its NUL that may be read (whatever they hold), as a record
+// piece in the reader's buffer is: the digits are read eight at a time.
+int reals_read_past(const char* s, double* v, int count, const char** ends);
 // The numbers that fill `text`, a record's fields after its code: up to
 // `most` numbers read as reals() reads them, with nothing but white space
 // around them. Gives how many, or -1 where anything else stands in the

@@ -41,19 +41,36 @@ std::string show(const std::string& s) {
   return "\"" + r + "\"";
 }
 
+// What may stand after a text's NUL where scan::reals_read_past reads past
+// it: digits, a point and an exponent that would change the number if the
+// reader took them for more of it.
+const char* const kPastNul[] = {"99999999", "5.5e5x 1", "\x80\xb9\xff\x3a\x2f\x2e\x30\x39"};
+
+// The token read by scan::real, and by scan::reals_read_past with each of
+// kPastNul after its NUL, against glibc.
 void expect_real_as_glibc(const std::string& token) {
-  double want = -12345.0, got = -12345.0;
+  double want = -12345.0;
   int n = -1;
   const bool ok = std::sscanf(token.c_str(), "%lf%n", &want, &n) == 1;
-  const char* end = scan::real(token.c_str(), &got);
-  ASSERT_EQ(ok, end != nullptr) << show(token);
-  if (!ok) {
-    EXPECT_TRUE(same_bits(got, -12345.0)) << "stored on failure: " << show(token);
-    return;
+  std::vector<std::string> texts{token};
+  for (const char* past : kPastNul) texts.push_back(token + '\0' + past);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(k == 0 ? "scan::real" : "scan::reals_read_past");
+    const char* const text = texts[k].c_str();
+    double got = -12345.0;
+    const char* end = text;
+    if (k == 0)
+      end = scan::real(text, &got);
+    else if (scan::reals_read_past(text, &got, 1, &end) != 1)
+      end = nullptr;
+    ASSERT_EQ(ok, end != nullptr) << show(token);
+    if (!ok) {
+      EXPECT_TRUE(same_bits(got, -12345.0)) << "stored on failure: " << show(token);
+      continue;
+    }
+    EXPECT_EQ(end - text, n) << "characters read: " << show(token);
+    EXPECT_TRUE(same_double(want, got)) << show(token) << " glibc " << want << " scan " << got;
   }
-  EXPECT_EQ(end - token.c_str(), n) << "characters read: " << show(token);
-  EXPECT_TRUE(same_double(want, got))
-      << show(token) << " glibc " << want << " scan " << got;
 }
 
 void expect_hex_as_glibc(const std::string& token) {
@@ -236,6 +253,27 @@ TEST(ScanReal, ReadsLongDecimalsAndTiesAsTheCLibrary) {
   }
 }
 
+// The digits are read eight at a time where the text may be read past its
+// end: digits before and after the point that fill one word, or one byte
+// more, every split of eight and nine digits, a run of eight that ends at
+// the NUL, and the forms that must go to the general reader right after.
+TEST(ScanReal, ReadsDigitsAtTheWordBoundsAsTheCLibrary) {
+  const std::string digits = "12345678901234567890";
+  for (int length = 1; length <= 20; ++length) {
+    for (int point = 0; point <= length; ++point) {
+      std::string t = digits.substr(0, std::size_t(length));
+      if (point < length) t.insert(std::size_t(point), ".");
+      for (const char* sign : {"", "-", " -", "  "})
+        for (const char* after : {"", " ", "\n", "e", "e5", "x", ".", ".5", "-1", "0"})
+          expect_real_as_glibc(sign + t + after);
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (const char* t : {"99999999", "99999999.", "9999999.9", "0.9999999", "00000000.0000000",
+                        "0000000.0", "9999.9999", "99999.999", "-0.0000000", "0x12345678"})
+    expect_real_as_glibc(t);
+}
+
 TEST(ScanReal, NulEndsTheText) {
   const char text[] = "12\0" "34";
   double v = 0;
@@ -268,6 +306,13 @@ TEST(ScanFourReals, FillsTheSameFieldsAsTheCLibrary) {
     ASSERT_EQ(scan::four_reals(r.c_str(), got), count) << show(r);
     for (int k = 0; k < 4; ++k)
       EXPECT_TRUE(same_double(want[k], got[k])) << show(r) << " field " << k;
+    for (const char* past : kPastNul) {
+      const std::string padded = r + '\0' + past;
+      double words[4] = {-1, -2, -3, -4};
+      ASSERT_EQ(scan::reals_read_past(padded.c_str(), words, 4, nullptr), count) << show(r);
+      for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(same_double(want[k], words[k])) << show(r) << " field " << k;
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/chars.h"
 #include "base/console.h"
 #include "base/texts.h"
 #include "records/number_scan.h"
@@ -44,6 +43,7 @@ constexpr AttributeKind kAttributeKinds[] = {
 // (its NUL, which b has not) it is read up to 7 bytes past its end, which
 // a piece in the reader's buffer allows (text::Reader::kReadPast).
 static_assert(text::Reader::kReadPast >= 8, "a piece is compared in words");
+static_assert(text::Reader::kReadPast >= scan::kReadPastNul, "a piece's numbers are read in words");
 bool same_bytes(const char* a, const char* b, std::size_t n) {
   std::uint64_t x, y;
   std::size_t k = 0;
@@ -247,23 +247,23 @@ void RecordReader::read_segment(const char* text) {
   const char* start = text;
   while (*start == ' ') ++start;
   int read;
-  if (tail_.len != 0 && same_bytes(start, tail_.text, tail_.len) && start[tail_.len] == ' ') {
+  if (tail_.len != 0 && tail_.fills == file_.fills && same_bytes(start, tail_.text, tail_.len) &&
+      start[tail_.len] == ' ') {
     v[0] = last_read_.end.x;
     v[1] = last_read_.end.y;
     ends[1] = start + tail_.len;
-    read = 2 + scan::reals(ends[1], v + 2, 2, ends + 2);
+    read = 2 + scan::reals_read_past(ends[1], v + 2, 2, ends + 2);
   } else {
-    read = scan::reals(text, v, 4, ends);
+    // Two and two, as above: a count that does not change from one record
+    // to the next is no branch to guess.
+    read = scan::reals_read_past(text, v, 2, ends);
+    if (read == 2) read += scan::reals_read_past(ends[1], v + 2, 2, ends + 2);
   }
   tail_.len = 0;
   if (read == 4) {
     const char* from = ends[1];
     while (*from == ' ') ++from;
-    const std::size_t len = std::size_t(ends[3] - from);
-    if (len <= Tail::kRoom) {
-      chars::copy_bytes(tail_.text, from, len);
-      tail_.len = unsigned(len);
-    }
+    tail_ = {from, unsigned(ends[3] - from), file_.fills};
   }
   last_read_ = Segment{{v[0], v[1]}, {v[2], v[3]}};
   if (same_point(last_read_.start, last_read_.end)) return;  // zero length: dropped

@@ -116,13 +116,14 @@ class RecordReader {
   // The segment record just read: a number that cannot be read keeps the
   // value of the record before (0 before the first).
   Segment last_read_{};
-  // The text of its last two numbers, where it is no longer than the room
-  // kept for it: a chain's records mostly start with that text, and then
-  // their first two numbers are the two read from it.
+  // The text of its last two numbers, where it lies in the reader's buffer:
+  // a chain's records mostly start with that text, and then their first two
+  // numbers are the two read from it. It is left where it lies, valid as
+  // long as the buffer has not been filled again since.
   struct Tail {
-    static constexpr unsigned kRoom = 64;
+    const char* text = nullptr;
     unsigned len = 0;  // 0: none
-    char text[kRoom];
+    unsigned long fills = 0;  // the reader's fills when it was read
   };
   Tail tail_;
 };

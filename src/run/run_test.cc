@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/textfile.h"
 #include "route/arena.h"
 #include "support/test_support.h"
 
@@ -43,6 +44,35 @@ TEST_F(Run, EveryRunInAProcessHasAllTheRoutingMemory) {
       EXPECT_NE(result, kSelection);
     }
   }
+}
+
+// A segment record whose text starts as the last two numbers of the one
+// before ended, but in a buffer filled again since: the reader keeps that
+// text where it lay, and after the fill other bytes of the file lie
+// there. The file is laid out so that they are the very bytes the next
+// record starts with, " 5 5", where the record before ended with "2 2":
+// the record at 65 280 is the last piece read before the buffer (a block
+// of 65 536 bytes after room for 255) is filled again, its "2 2" lay at
+// 65 285, and after the fill that place holds the bytes at 65 536 + 65 285.
+TEST_F(Run, ARecordAfterTheBufferIsFilledAgainIsReadFromItsOwnText) {
+  static_assert(text::Reader::kBlockSize == 65536 && text::Reader::kKeepRoom == 255,
+                "the file below is laid out for these");
+  const std::string filler = " 0 0 1 1\r\n";  // ten bytes
+  std::string file;
+  while (file.size() < 65280) file += filler;
+  file += " 1 1 2 2\r\n";
+  file += " 5 5 6 6\r\n";
+  while (file.size() < 65536 + 65285 - 1) file += filler;
+  ASSERT_EQ(file.size(), 65536u + 65285 - 1);
+  file += " 5 5 7 7\r\n";
+  ASSERT_EQ(file.substr(65536 + 65285, 3), "5 5");
+  write_bytes(kExchangeFile, file);
+  ASSERT_EQ(run_with({}), kExitOk);
+  const std::string result = read_bytes(kExchangeFile);
+  EXPECT_NE(result.find(" 5.000000000000 5.000000000000 6.000000000000 6.000000000000 \r\n"),
+            std::string::npos);
+  EXPECT_EQ(result.find(" 2.000000000000 2.000000000000 6.000000000000 6.000000000000 "),
+            std::string::npos);
 }
 
 }  // namespace
