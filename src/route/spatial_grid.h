@@ -8,7 +8,9 @@
 // ones the smallest item: every build finds the same.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "base/segment.h"
 #include "route/arena.h"
@@ -62,7 +64,12 @@ class SpatialGrid {
   // How far q lies inside the border of its cell (cx, cy), at the least;
   // 0 where it lies outside the grid.
   double margin_in_cell(Point q, int cx, int cy) const;
-  static bool finite(Point p);
+  static bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+  // The k nearest looked for among every item: the cells visited ring by
+  // ring, and of each ring only those that may hold an item as near as the
+  // k-th found so far.
+  template <typename Wanted>
+  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const;
   // Insertion into a list of the k best so far.
   static int keep(Found* best, int n, int k, Found f) {
     if (n == k && !f.before(best[k - 1])) return n;
@@ -80,6 +87,9 @@ class SpatialGrid {
   int* cell_start_;  // columns_ * rows_ + 1 offsets into items_
   int* items_;
   Point* placed_;    // the items' points, in the same order as items_
+  // What the border of a cell may be off by where it is worked out, and
+  // where an item was put into its cell: rounding, far below a cell.
+  double rounding_ = 0;
 };
 
 template <typename Look>
@@ -113,6 +123,9 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
   if (k > kMostK) k = kMostK;
   int n = 0;
   if (k <= 0 || in_grid_ == 0 || !finite(q)) return 0;
+  // A bound that no search reaches finds the same as a search of every
+  // item.
+  if (most_looked_at >= in_grid_) return nearest_k_of_all(q, k, out, wanted);
   const int cx = column(q.x), cy = row(q.y);
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
@@ -125,6 +138,76 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
     const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;
     if (looked_at >= most_looked_at) break;
+  }
+  for (int i = 0; i < n; ++i) out[i] = best[i].item;
+  return n;
+}
+
+template <typename Wanted>
+int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const {
+  Found best[kMostK];
+  int n = 0;
+  // The k-th distance found, once k are: no item farther can be among
+  // them, and no cell farther need be looked at.
+  double kth = HUGE_VAL;
+  auto scan = [&](int from, int to) {
+    for (int s = from; s < to; ++s) {
+      const double d = squared_distance(q, placed_[s]);
+      if (d <= kth && wanted(items_[s])) {
+        n = keep(best, n, k, Found{d, items_[s]});
+        if (n == k) kth = best[k - 1].d;
+      }
+    }
+  };
+  const int cx = column(q.x), cy = row(q.y);
+  // How far q lies from each border of its cell, less what rounding may
+  // put an item or a border off by: the distance to the cells i columns
+  // to the right is at least (i - 1) cells and `right`. Where q lies
+  // outside the grid, the borders it lies beyond count as 0.
+  const double off = rounding_ + 1e-12 * (std::fabs(q.x) + std::fabs(q.y));
+  const double in_x = q.x - (min_x_ + double(cx) * cell_);
+  const double in_y = q.y - (min_y_ + double(cy) * cell_);
+  auto at_least_0 = [](double v) { return v > 0 ? v : 0.0; };
+  const double left = at_least_0(in_x - off), right = at_least_0(cell_ - in_x - off);
+  const double below = at_least_0(in_y - off), above = at_least_0(cell_ - in_y - off);
+  const double nearest_border = std::fmin(std::fmin(left, right), std::fmin(below, above));
+  // How far the cells i rows (or columns) away lie from q at least, on
+  // the side of `gap`.
+  auto away = [&](int i, double gap) { return double(i - 1) * cell_ + gap; };
+  auto beyond = [&](double dx, double dy) { return dx * dx + dy * dy > kth; };
+  auto cell = [&](int x, int y) {
+    const int c = y * columns_ + x;
+    scan(cell_start_[c], cell_start_[c + 1]);
+  };
+
+  cell(cx, cy);
+  for (int r = 1, last = last_ring(cx, cy); r <= last; ++r) {
+    if (beyond(away(r, nearest_border), 0)) break;
+    // The ring's rows below and above q's, each one run of cells: those
+    // within reach, the nearer the more central.
+    const int x_first = cx - r < 0 ? 0 : cx - r;
+    const int x_last = cx + r >= columns_ ? columns_ - 1 : cx + r;
+    for (const int y : {cy - r, cy + r}) {
+      if (y < 0 || y >= rows_) continue;
+      const double dy = away(r, y < cy ? below : above);
+      if (beyond(0, dy)) continue;
+      int x0 = x_first, x1 = x_last;
+      while (x0 < cx && beyond(away(cx - x0, left), dy)) ++x0;
+      while (x1 > cx && beyond(away(x1 - cx, right), dy)) --x1;
+      scan(cell_start_[y * columns_ + x0], cell_start_[y * columns_ + x1 + 1]);
+    }
+    // Its columns left and right of q's, between those rows, cell by cell.
+    const int y_first = cy - r + 1 < 0 ? 0 : cy - r + 1;
+    const int y_last = cy + r - 1 >= rows_ ? rows_ - 1 : cy + r - 1;
+    for (const int x : {cx - r, cx + r}) {
+      if (x < 0 || x >= columns_) continue;
+      const double dx = away(r, x < cx ? left : right);
+      if (beyond(dx, 0)) continue;
+      int y0 = y_first, y1 = y_last;
+      while (y0 < cy && beyond(dx, away(cy - y0, below))) ++y0;
+      while (y1 > cy && beyond(dx, away(y1 - cy, above))) --y1;
+      for (int y = y0; y <= y1; ++y) cell(x, y);
+    }
   }
   for (int i = 0; i < n; ++i) out[i] = best[i].item;
   return n;

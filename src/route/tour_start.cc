@@ -220,7 +220,10 @@ void start_greedily(Arena& arena, PieceCycle& cycle, const NeighbourLists& neigh
           for (int j = 0; j < per && near[j] >= 0; ++j) {
             const int v = near[j];
             bool twice = false;  // the same bridge, seen from v first
-            for (int i = 0; i < per && v < u; ++i) twice = twice || neighbours.of(v)[i] == u;
+            if (v < u) {
+              const int* from_v = neighbours.of(v);
+              for (int i = 0; i < per && !twice; ++i) twice = from_v[i] == u;
+            }
             if (!twice) add(u, v, uint64_t(u * per + j));
           }
         }
