@@ -37,6 +37,10 @@ class SpatialGrid {
 
   // The most that nearest_k gives.
   static constexpr int kMostK = 16;
+  // A search among every item looks first at the block of cells around
+  // the query's, where it holds no more than kBlockMost items an item
+  // asked for, else at the query's cell alone.
+  static constexpr int kBlockMost = 2;
 
   // The `k` nearest items to `q` for which `wanted(item)` holds, nearest
   // first, into `out`; returns how many there are: fewer than `k` where
@@ -55,10 +59,6 @@ class SpatialGrid {
   // The cell column or row of a coordinate, clamped to the grid.
   int column(double x) const;
   int row(double y) const;
-  // Calls look(item, point) for every item of the cells at ring `r` around
-  // cell (cx, cy): those r columns or rows away.
-  template <typename Look>
-  void ring(int cx, int cy, int r, const Look& look) const;
   // The ring beyond which no cell of the grid lies.
   int last_ring(int cx, int cy) const;
   // How far q lies inside the border of its cell (cx, cy), at the least;
@@ -92,30 +92,16 @@ class SpatialGrid {
   double rounding_ = 0;
 };
 
-template <typename Look>
-void SpatialGrid::ring(int cx, int cy, int r, const Look& look) const {
-  auto cell = [&](int x, int y) {
-    if (x < 0 || x >= columns_ || y < 0 || y >= rows_) return;
-    const int c = y * columns_ + x;
-    for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) look(items_[k], placed_[k]);
-  };
-  if (r == 0) return cell(cx, cy);
-  for (int x = cx - r; x <= cx + r; ++x) {
-    cell(x, cy - r);
-    cell(x, cy + r);
-  }
-  for (int y = cy - r + 1; y < cy + r; ++y) {
-    cell(cx - r, y);
-    cell(cx + r, y);
-  }
-}
-
 template <typename Wanted>
 int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) const {
   int item = kNone;
   return nearest_k(q, 1, &item, wanted, most_looked_at) == 1 ? item : kNone;
 }
 
+// The cells at ring r around cell (cx, cy), those r columns or rows away,
+// are visited a row at a time: the ring's first and last rows as one run
+// of items each, the rows between as two cells. The order within a ring
+// does not change what is found.
 template <typename Wanted>
 int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
                            int most_looked_at) const {
@@ -130,11 +116,27 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
-    ring(cx, cy, r, [&](int item, Point p) {
-      ++looked_at;
-      const double d = squared_distance(q, p);
-      if ((n < k || d <= best[k - 1].d) && wanted(item)) n = keep(best, n, k, Found{d, item});
-    });
+    const int x_first = cx - r < 0 ? 0 : cx - r;
+    const int x_last = cx + r >= columns_ ? columns_ - 1 : cx + r;
+    const int y_first = cy - r < 0 ? 0 : cy - r;
+    const int y_last = cy + r >= rows_ ? rows_ - 1 : cy + r;
+    for (int y = y_first; y <= y_last; ++y) {
+      const int* row_start = cell_start_ + y * columns_;
+      const bool whole = y == cy - r || y == cy + r;
+      for (int part = 0; part < (whole ? 1 : 2); ++part) {
+        int x0 = x_first, x1 = x_last;
+        if (!whole) {
+          x0 = x1 = part == 0 ? cx - r : cx + r;
+          if (x0 < 0 || x0 >= columns_) continue;
+        }
+        for (int s = row_start[x0], to = row_start[x1 + 1]; s < to; ++s) {
+          ++looked_at;
+          const double d = squared_distance(q, placed_[s]);
+          if ((n < k || d <= best[k - 1].d) && wanted(items_[s]))
+            n = keep(best, n, k, Found{d, items_[s]});
+        }
+      }
+    }
     const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;
     if (looked_at >= most_looked_at) break;
@@ -170,7 +172,9 @@ int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted
   auto at_least_0 = [](double v) { return v > 0 ? v : 0.0; };
   const double left = at_least_0(in_x - off), right = at_least_0(cell_ - in_x - off);
   const double below = at_least_0(in_y - off), above = at_least_0(cell_ - in_y - off);
-  const double nearest_border = std::fmin(std::fmin(left, right), std::fmin(below, above));
+  double nearest_border = left < right ? left : right;
+  if (below < nearest_border) nearest_border = below;
+  if (above < nearest_border) nearest_border = above;
   // How far the cells i rows (or columns) away lie from q at least, on
   // the side of `gap`.
   auto away = [&](int i, double gap) { return double(i - 1) * cell_ + gap; };
@@ -180,8 +184,24 @@ int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted
     scan(cell_start_[c], cell_start_[c + 1]);
   };
 
-  cell(cx, cy);
-  for (int r = 1, last = last_ring(cx, cy); r <= last; ++r) {
+  // First the block of cells around q's, a row at a time, where it holds
+  // few items; else q's cell alone.
+  int r = 1;
+  const int block_x0 = cx > 0 ? cx - 1 : 0, block_x1 = cx + 1 < columns_ ? cx + 1 : cx;
+  const int block_y0 = cy > 0 ? cy - 1 : 0, block_y1 = cy + 1 < rows_ ? cy + 1 : cy;
+  auto block_row = [&](int y, int* from, int* to) {
+    *from = cell_start_[y * columns_ + block_x0];
+    *to = cell_start_[y * columns_ + block_x1 + 1];
+  };
+  int in_block = 0;
+  for (int y = block_y0, from, to; y <= block_y1; ++y) block_row(y, &from, &to), in_block += to - from;
+  if (in_block > kBlockMost * k) {
+    cell(cx, cy);
+  } else {
+    for (int y = block_y0, from, to; y <= block_y1; ++y) block_row(y, &from, &to), scan(from, to);
+    r = 2;
+  }
+  for (const int last = last_ring(cx, cy); r <= last; ++r) {
     if (beyond(away(r, nearest_border), 0)) break;
     // The ring's rows below and above q's, each one run of cells: those
     // within reach, the nearer the more central.
