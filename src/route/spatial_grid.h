@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 #include "base/segment.h"
 #include "route/arena.h"
@@ -37,10 +36,6 @@ class SpatialGrid {
 
   // The most that nearest_k gives.
   static constexpr int kMostK = 16;
-  // A search among every item looks first at the block of cells around
-  // the query's, where it holds no more than kBlockMost items an item
-  // asked for, else at the query's cell alone.
-  static constexpr int kBlockMost = 2;
 
   // The `k` nearest items to `q` for which `wanted(item)` holds, nearest
   // first, into `out`; returns how many there are: fewer than `k` where
@@ -70,6 +65,10 @@ class SpatialGrid {
   // k-th found so far.
   template <typename Wanted>
   int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const;
+  // A search among every item looks first at the block of cells around
+  // the query's, where it holds no more than kBlockMost items an item
+  // asked for, else at the query's cell alone.
+  static constexpr int kBlockMost = 2;
   // Insertion into a list of the k best so far.
   static int keep(Found* best, int n, int k, Found f) {
     if (n == k && !f.before(best[k - 1])) return n;
