@@ -77,6 +77,15 @@ class SpatialGrid {
     best[i] = f;
     return n;
   }
+  // The same where best[-1] is a sentinel, before every item: the
+  // insertion needs no test of where the list starts.
+  static int keep_after_sentinel(Found* best, int n, int k, Found f) {
+    if (n == k && !f.before(best[k - 1])) return n;
+    int i = n < k ? n++ : k - 1;
+    for (; f.before(best[i - 1]); --i) best[i] = best[i - 1];
+    best[i] = f;
+    return n;
+  }
 
   const Point* points_;
   const int* ids_;
@@ -146,7 +155,8 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
 
 template <typename Wanted>
 int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const {
-  Found best[kMostK];
+  Found list[kMostK + 1] = {Found{-HUGE_VAL, 0}};
+  Found* best = list + 1;  // after the sentinel
   int n = 0;
   // The k-th distance found, once k are: no item farther can be among
   // them, and no cell farther need be looked at.
@@ -155,7 +165,7 @@ int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted
     for (int s = from; s < to; ++s) {
       const double d = squared_distance(q, placed_[s]);
       if (d <= kth && wanted(items_[s])) {
-        n = keep(best, n, k, Found{d, items_[s]});
+        n = keep_after_sentinel(best, n, k, Found{d, items_[s]});
         if (n == k) kth = best[k - 1].d;
       }
     }
