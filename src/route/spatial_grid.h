@@ -198,16 +198,15 @@ int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted
   int r = 1;
   const int block_x0 = cx > 0 ? cx - 1 : 0, block_x1 = cx + 1 < columns_ ? cx + 1 : cx;
   const int block_y0 = cy > 0 ? cy - 1 : 0, block_y1 = cy + 1 < rows_ ? cy + 1 : cy;
-  auto block_row = [&](int y, int* from, int* to) {
-    *from = cell_start_[y * columns_ + block_x0];
-    *to = cell_start_[y * columns_ + block_x1 + 1];
-  };
+  // The block's items in row y: one run.
+  auto row_first = [&](int y) { return cell_start_[y * columns_ + block_x0]; };
+  auto row_past = [&](int y) { return cell_start_[y * columns_ + block_x1 + 1]; };
   int in_block = 0;
-  for (int y = block_y0, from, to; y <= block_y1; ++y) block_row(y, &from, &to), in_block += to - from;
+  for (int y = block_y0; y <= block_y1; ++y) in_block += row_past(y) - row_first(y);
   if (in_block > kBlockMost * k) {
     cell(cx, cy);
   } else {
-    for (int y = block_y0, from, to; y <= block_y1; ++y) block_row(y, &from, &to), scan(from, to);
+    for (int y = block_y0; y <= block_y1; ++y) scan(row_first(y), row_past(y));
     r = 2;
   }
   for (const int last = last_ring(cx, cy); r <= last; ++r) {
