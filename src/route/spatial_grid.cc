@@ -25,8 +25,6 @@ std::size_t SpatialGrid::bytes_needed(int n) {
          3 * alignof(std::max_align_t);
 }
 
-bool SpatialGrid::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
     : points_(points), ids_(ids) {
   auto in = [&](int item) { return ids_[item] != kNoPoint && finite(at(item)); };
@@ -38,10 +36,11 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
       min_x_ = max_x = p.x;
       min_y_ = max_y = p.y;
     }
-    min_x_ = std::fmin(min_x_, p.x);
-    max_x = std::fmax(max_x, p.x);
-    min_y_ = std::fmin(min_y_, p.y);
-    max_y = std::fmax(max_y, p.y);
+    // Finite, so plain comparisons: no call for each point.
+    if (p.x < min_x_) min_x_ = p.x;
+    if (p.x > max_x) max_x = p.x;
+    if (p.y < min_y_) min_y_ = p.y;
+    if (p.y > max_y) max_y = p.y;
   }
 
   // A cell an item; no side of the grid longer than the number of cells
@@ -93,6 +92,9 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   }
   for (int c = cells; c > 0; --c) cell_start_[c] = cell_start_[c - 1];
   cell_start_[0] = 0;
+  // Far more than the few units in the last place that working out a
+  // column and a cell's border may be off by.
+  rounding_ = 1e-12 * (std::fabs(min_x_) + std::fabs(min_y_) + double(columns_ + rows_) * cell_);
 }
 
 int SpatialGrid::column(double x) const {

@@ -8,6 +8,7 @@
 // ones the smallest item: every build finds the same.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 #include "base/segment.h"
@@ -53,21 +54,35 @@ class SpatialGrid {
   // The cell column or row of a coordinate, clamped to the grid.
   int column(double x) const;
   int row(double y) const;
-  // Calls look(item, point) for every item of the cells at ring `r` around
-  // cell (cx, cy): those r columns or rows away.
-  template <typename Look>
-  void ring(int cx, int cy, int r, const Look& look) const;
   // The ring beyond which no cell of the grid lies.
   int last_ring(int cx, int cy) const;
   // How far q lies inside the border of its cell (cx, cy), at the least;
   // 0 where it lies outside the grid.
   double margin_in_cell(Point q, int cx, int cy) const;
-  static bool finite(Point p);
+  static bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+  // The k nearest looked for among every item: the cells visited ring by
+  // ring, and of each ring only those that may hold an item as near as the
+  // k-th found so far.
+  template <typename Wanted>
+  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const;
+  // A search among every item looks first at the block of cells around
+  // the query's, where it holds no more than kBlockMost items an item
+  // asked for, else at the query's cell alone.
+  static constexpr int kBlockMost = 2;
   // Insertion into a list of the k best so far.
   static int keep(Found* best, int n, int k, Found f) {
     if (n == k && !f.before(best[k - 1])) return n;
     int i = n < k ? n++ : k - 1;
     for (; i > 0 && f.before(best[i - 1]); --i) best[i] = best[i - 1];
+    best[i] = f;
+    return n;
+  }
+  // The same where best[-1] is a sentinel, before every item: the
+  // insertion needs no test of where the list starts.
+  static int keep_after_sentinel(Found* best, int n, int k, Found f) {
+    if (n == k && !f.before(best[k - 1])) return n;
+    int i = n < k ? n++ : k - 1;
+    for (; f.before(best[i - 1]); --i) best[i] = best[i - 1];
     best[i] = f;
     return n;
   }
@@ -80,25 +95,10 @@ class SpatialGrid {
   int* cell_start_;  // columns_ * rows_ + 1 offsets into items_
   int* items_;
   Point* placed_;    // the items' points, in the same order as items_
+  // What the border of a cell may be off by where it is worked out, and
+  // where an item was put into its cell: rounding, far below a cell.
+  double rounding_ = 0;
 };
-
-template <typename Look>
-void SpatialGrid::ring(int cx, int cy, int r, const Look& look) const {
-  auto cell = [&](int x, int y) {
-    if (x < 0 || x >= columns_ || y < 0 || y >= rows_) return;
-    const int c = y * columns_ + x;
-    for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) look(items_[k], placed_[k]);
-  };
-  if (r == 0) return cell(cx, cy);
-  for (int x = cx - r; x <= cx + r; ++x) {
-    cell(x, cy - r);
-    cell(x, cy + r);
-  }
-  for (int y = cy - r + 1; y < cy + r; ++y) {
-    cell(cx - r, y);
-    cell(cx + r, y);
-  }
-}
 
 template <typename Wanted>
 int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) const {
@@ -106,6 +106,10 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
   return nearest_k(q, 1, &item, wanted, most_looked_at) == 1 ? item : kNone;
 }
 
+// The cells at ring r around cell (cx, cy), those r columns or rows away,
+// are visited a row at a time: the ring's first and last rows as one run
+// of items each, the rows between as two cells. The order within a ring
+// does not change what is found.
 template <typename Wanted>
 int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
                            int most_looked_at) const {
@@ -113,18 +117,125 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
   if (k > kMostK) k = kMostK;
   int n = 0;
   if (k <= 0 || in_grid_ == 0 || !finite(q)) return 0;
+  // A bound that no search reaches finds the same as a search of every
+  // item.
+  if (most_looked_at >= in_grid_) return nearest_k_of_all(q, k, out, wanted);
   const int cx = column(q.x), cy = row(q.y);
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
-    ring(cx, cy, r, [&](int item, Point p) {
-      ++looked_at;
-      const double d = squared_distance(q, p);
-      if ((n < k || d <= best[k - 1].d) && wanted(item)) n = keep(best, n, k, Found{d, item});
-    });
+    const int x_first = cx - r < 0 ? 0 : cx - r;
+    const int x_last = cx + r >= columns_ ? columns_ - 1 : cx + r;
+    const int y_first = cy - r < 0 ? 0 : cy - r;
+    const int y_last = cy + r >= rows_ ? rows_ - 1 : cy + r;
+    for (int y = y_first; y <= y_last; ++y) {
+      const int* row_start = cell_start_ + y * columns_;
+      const bool whole = y == cy - r || y == cy + r;
+      for (int part = 0; part < (whole ? 1 : 2); ++part) {
+        int x0 = x_first, x1 = x_last;
+        if (!whole) {
+          x0 = x1 = part == 0 ? cx - r : cx + r;
+          if (x0 < 0 || x0 >= columns_) continue;
+        }
+        for (int s = row_start[x0], to = row_start[x1 + 1]; s < to; ++s) {
+          ++looked_at;
+          const double d = squared_distance(q, placed_[s]);
+          if ((n < k || d <= best[k - 1].d) && wanted(items_[s]))
+            n = keep(best, n, k, Found{d, items_[s]});
+        }
+      }
+    }
     const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;
     if (looked_at >= most_looked_at) break;
+  }
+  for (int i = 0; i < n; ++i) out[i] = best[i].item;
+  return n;
+}
+
+template <typename Wanted>
+int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const {
+  Found list[kMostK + 1] = {Found{-HUGE_VAL, 0}};
+  Found* best = list + 1;  // after the sentinel
+  int n = 0;
+  // The k-th distance found, once k are: no item farther can be among
+  // them, and no cell farther need be looked at.
+  double kth = HUGE_VAL;
+  auto scan = [&](int from, int to) {
+    for (int s = from; s < to; ++s) {
+      const double d = squared_distance(q, placed_[s]);
+      if (d <= kth && wanted(items_[s])) {
+        n = keep_after_sentinel(best, n, k, Found{d, items_[s]});
+        if (n == k) kth = best[k - 1].d;
+      }
+    }
+  };
+  const int cx = column(q.x), cy = row(q.y);
+  // How far q lies from each border of its cell, less what rounding may
+  // put an item or a border off by: the distance to the cells i columns
+  // to the right is at least (i - 1) cells and `right`. Where q lies
+  // outside the grid, the borders it lies beyond count as 0.
+  const double off = rounding_ + 1e-12 * (std::fabs(q.x) + std::fabs(q.y));
+  const double in_x = q.x - (min_x_ + double(cx) * cell_);
+  const double in_y = q.y - (min_y_ + double(cy) * cell_);
+  auto at_least_0 = [](double v) { return v > 0 ? v : 0.0; };
+  const double left = at_least_0(in_x - off), right = at_least_0(cell_ - in_x - off);
+  const double below = at_least_0(in_y - off), above = at_least_0(cell_ - in_y - off);
+  double nearest_border = left < right ? left : right;
+  if (below < nearest_border) nearest_border = below;
+  if (above < nearest_border) nearest_border = above;
+  // How far the cells i rows (or columns) away lie from q at least, on
+  // the side of `gap`.
+  auto away = [&](int i, double gap) { return double(i - 1) * cell_ + gap; };
+  auto beyond = [&](double dx, double dy) { return dx * dx + dy * dy > kth; };
+  auto cell = [&](int x, int y) {
+    const int c = y * columns_ + x;
+    scan(cell_start_[c], cell_start_[c + 1]);
+  };
+
+  // First the block of cells around q's, a row at a time, where it holds
+  // few items; else q's cell alone.
+  int r = 1;
+  const int block_x0 = cx > 0 ? cx - 1 : 0, block_x1 = cx + 1 < columns_ ? cx + 1 : cx;
+  const int block_y0 = cy > 0 ? cy - 1 : 0, block_y1 = cy + 1 < rows_ ? cy + 1 : cy;
+  // The block's items in row y: one run.
+  auto row_first = [&](int y) { return cell_start_[y * columns_ + block_x0]; };
+  auto row_past = [&](int y) { return cell_start_[y * columns_ + block_x1 + 1]; };
+  int in_block = 0;
+  for (int y = block_y0; y <= block_y1; ++y) in_block += row_past(y) - row_first(y);
+  if (in_block > kBlockMost * k) {
+    cell(cx, cy);
+  } else {
+    for (int y = block_y0; y <= block_y1; ++y) scan(row_first(y), row_past(y));
+    r = 2;
+  }
+  for (const int last = last_ring(cx, cy); r <= last; ++r) {
+    if (beyond(away(r, nearest_border), 0)) break;
+    // The ring's rows below and above q's, each one run of cells: those
+    // within reach, the nearer the more central.
+    const int x_first = cx - r < 0 ? 0 : cx - r;
+    const int x_last = cx + r >= columns_ ? columns_ - 1 : cx + r;
+    for (const int y : {cy - r, cy + r}) {
+      if (y < 0 || y >= rows_) continue;
+      const double dy = away(r, y < cy ? below : above);
+      if (beyond(0, dy)) continue;
+      int x0 = x_first, x1 = x_last;
+      while (x0 < cx && beyond(away(cx - x0, left), dy)) ++x0;
+      while (x1 > cx && beyond(away(x1 - cx, right), dy)) --x1;
+      scan(cell_start_[y * columns_ + x0], cell_start_[y * columns_ + x1 + 1]);
+    }
+    // Its columns left and right of q's, between those rows, cell by cell.
+    const int y_first = cy - r + 1 < 0 ? 0 : cy - r + 1;
+    const int y_last = cy + r - 1 >= rows_ ? rows_ - 1 : cy + r - 1;
+    for (const int x : {cx - r, cx + r}) {
+      if (x < 0 || x >= columns_) continue;
+      const double dx = away(r, x < cx ? left : right);
+      if (beyond(dx, 0)) continue;
+      int y0 = y_first, y1 = y_last;
+      while (y0 < cy && beyond(dx, away(cy - y0, below))) ++y0;
+      while (y1 > cy && beyond(dx, away(y1 - cy, above))) --y1;
+      for (int y = y0; y <= y1; ++y) cell(x, y);
+    }
   }
   for (int i = 0; i < n; ++i) out[i] = best[i].item;
   return n;

@@ -1,8 +1,9 @@
 // The grid's nearest items against a search of every item, on points of
 // many shapes: spread evenly, in clusters far apart (few or many, which
 // makes the grid's cells smaller), on a line, all at one
-// point, on a lattice (many equal distances), with points not finite and
-// items without a point among them.
+// point, on a lattice (many equal distances), far from the origin, on the
+// cells' borders, dense beside sparse, with points not finite and items
+// without a point among them.
 #include "route/spatial_grid.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,18 @@ std::vector<Shape> shapes() {
   add("a lattice", 400, [&](int i) { return Point{double(i % 20), double(i / 20)}; });
   add("one far out", 200, [&](int i) {
     return i == 0 ? Point{1e12, -1e12} : Point{u(rng), u(rng)};
+  });
+  // Far from the origin, where a cell's border is worked out to a few
+  // units in the last place: the cells pruned by their distance must not
+  // drop an item at the border.
+  add("far from the origin", 500, [&](int) {
+    return Point{1e9 + 50 * u(rng), -3e8 + 50 * u(rng)};
+  });
+  add("on the cells' borders", 441, [&](int i) {
+    return Point{1e6 + 0.25 * (i % 21), 1e6 + 0.25 * (i / 21)};
+  });
+  add("dense and sparse", 700, [&](int i) {
+    return i < 600 ? Point{u(rng), u(rng)} : Point{1000 * u(rng), 1000 * u(rng)};
   });
   add("not finite among them", 300, [&](int i) {
     if (i % 17 == 0) return Point{HUGE_VAL, 0};
@@ -109,6 +122,29 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
             grid.nearest_k(q, k, out, [&](int item) { return wanted[std::size_t(item)]; });
         EXPECT_EQ(std::vector<int>(out, out + found), brute_force(shape.points, ids, q, k, wanted))
             << "k " << k;
+      }
+      // A bound on the items looked at that no search reaches finds the
+      // same; a bound that one may reach finds the nearest of a subset.
+      for (int most : {int(ids.size()), 1 << 30}) {
+        int out[SpatialGrid::kMostK];
+        const int found = grid.nearest_k(
+            q, 10, out, [&](int item) { return wanted[std::size_t(item)]; }, most);
+        EXPECT_EQ(std::vector<int>(out, out + found), brute_force(shape.points, ids, q, 10, wanted))
+            << "most looked at " << most;
+      }
+      {
+        int out[SpatialGrid::kMostK];
+        const int found = grid.nearest_k(q, 5, out, [](int) { return true; }, 8);
+        const std::vector<int> all = brute_force(shape.points, ids, q, int(ids.size()), every);
+        for (int i = 0; i < found; ++i) {
+          EXPECT_NE(std::find(all.begin(), all.end(), out[i]), all.end());
+          if (i > 0) {
+            const Point a = shape.points[std::size_t(ids[std::size_t(out[i - 1])])];
+            const Point b = shape.points[std::size_t(ids[std::size_t(out[i])])];
+            EXPECT_LE(squared_distance(q, a), squared_distance(q, b));
+          }
+        }
+        EXPECT_EQ(found, std::min<int>(5, int(all.size())));
       }
       const std::vector<int> one = brute_force(shape.points, ids, q, 1, every);
       EXPECT_EQ(grid.nearest(q, [](int) { return true; }, 1 << 30),

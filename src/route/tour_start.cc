@@ -11,6 +11,11 @@
 
 namespace {
 
+// Buckets that sort_bridge_keys spreads its keys over, and the fewest keys
+// for which it does.
+constexpr int kKeyBuckets = 4096;
+constexpr std::size_t kFewestBucketed = 2048;
+
 // Rounds of greedy joining between the runs of pieces, at most.
 constexpr int kGreedyRounds = 6;
 // How many free ends the joining of greedy runs looks at around each.
@@ -44,6 +49,46 @@ std::size_t room(const Arena& arena, std::size_t reserved) {
 }
 
 }  // namespace
+
+// The keys are first spread over buckets by their value above the least
+// key of a bridge of some length (those of length 0 in the first bucket),
+// in place, which keeps their order, and then each bucket is sorted: most
+// bridges' lengths crowd a few binades, so the buckets are short.
+void sort_bridge_keys(Arena& arena, uint64_t* keys, std::size_t count, uint64_t least_of_length) {
+  if (count < kFewestBucketed || room(arena, 0) < 2 * (kKeyBuckets + 1) * sizeof(int) + 64) {
+    std::sort(keys, keys + count);
+    return;
+  }
+  const std::size_t mark = arena.mark();
+  uint64_t low = ~uint64_t(0), high = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (keys[i] >= least_of_length && keys[i] < low) low = keys[i];
+    if (keys[i] > high) high = keys[i];
+  }
+  if (low > high) low = high;
+  int shift = 0;
+  while (((high - low) >> shift) >= uint64_t(kKeyBuckets - 1)) ++shift;
+  auto bucket = [&](uint64_t key) { return key < low ? 0 : 1 + int((key - low) >> shift); };
+  // Bucket b holds places start[b] to start[b + 1]; next[b] is its first
+  // place not yet holding a key of its own.
+  int* start = arena.take<int>(kKeyBuckets + 1);
+  int* next = arena.take<int>(kKeyBuckets + 1);
+  for (int b = 0; b <= kKeyBuckets; ++b) start[b] = 0;
+  for (std::size_t i = 0; i < count; ++i) ++start[bucket(keys[i]) + 1];
+  for (int b = 0; b < kKeyBuckets; ++b) start[b + 1] += start[b];
+  for (int b = 0; b < kKeyBuckets; ++b) next[b] = start[b];
+  for (int b = 0; b < kKeyBuckets; ++b) {
+    while (next[b] < start[b + 1]) {
+      // The key at the bucket's first open place goes to its own bucket,
+      // and the key it takes the place of on, until one belongs here.
+      uint64_t key = keys[next[b]];
+      for (int own = bucket(key); own != b; own = bucket(key)) std::swap(key, keys[next[own]++]);
+      keys[next[b]++] = key;
+    }
+    std::sort(keys + start[b], keys + start[b + 1]);
+  }
+  arena.release(mark);
+}
 
 NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count) {
   const int nodes = cycle.nodes();
@@ -193,7 +238,7 @@ void start_greedily(Arena& arena, PieceCycle& cycle, const NeighbourLists& neigh
       std::memcpy(&bits, &d, sizeof bits);
       keyed[count++] = (bits >> kNumberBits << kNumberBits) | number;
     });
-    std::sort(keyed, keyed + count);
+    sort_bridge_keys(arena, keyed, count, uint64_t(1) << kNumberBits);
     int joined = 0;
     for (std::size_t i = 0; i < count; ++i) {
       int u, v;
@@ -220,7 +265,10 @@ void start_greedily(Arena& arena, PieceCycle& cycle, const NeighbourLists& neigh
           for (int j = 0; j < per && near[j] >= 0; ++j) {
             const int v = near[j];
             bool twice = false;  // the same bridge, seen from v first
-            for (int i = 0; i < per && v < u; ++i) twice = twice || neighbours.of(v)[i] == u;
+            if (v < u) {
+              const int* from_v = neighbours.of(v);
+              for (int i = 0; i < per && !twice; ++i) twice = from_v[i] == u;
+            }
             if (!twice) add(u, v, uint64_t(u * per + j));
           }
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "route/arena.h"
 #include "route/tour_cycle.h"
@@ -43,6 +44,12 @@ struct ClosedNeighbourLists {
 std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count);
 // Takes the lists from `arena`; the grid is given back.
 ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count);
+
+// The keys of candidate bridges in ascending order, the same as one sort
+// of them all; `least_of_length` is the least key of a bridge longer than
+// 0. Takes a few KiB from `arena` for the while, and gives them back;
+// where they are not left, sorts them all at once.
+void sort_bridge_keys(Arena& arena, uint64_t* keys, std::size_t count, uint64_t least_of_length);
 
 // What the greedy start takes with so many candidates an end at first, its
 // grid over the free ends included.
