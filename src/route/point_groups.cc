@@ -67,6 +67,10 @@ void PointGroups::drop_lookup(Arena& arena) {
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+bool PointGroups::same_bits(Point a, Point b) {
+  return bits_of(a.x) == bits_of(b.x) && bits_of(a.y) == bits_of(b.y);
+}
+
 PointGroups::Key PointGroups::key_of(Point p) const {
   // Within a tolerance the keys are seldom wanted: meet() works them out
   // where two points lie closer than points written alike can.
@@ -98,12 +102,15 @@ bool PointGroups::written_alike(Point a, Point b) {
 
 int PointGroups::find(Point p, Key k) const {
   if (!finite(p)) return kNone;
-  if (tolerance_ == 0) {
-    for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
-      const int g = slots_[i];
-      if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
-    }
+  if (tolerance_ > 0) return find_within_tolerance(p, k);
+  for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
+    const int g = slots_[i];
+    if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
   }
+}
+
+// Out of line: the lookup without a tolerance stays short.
+[[gnu::noinline]] int PointGroups::find_within_tolerance(Point p, Key k) const {
   // The first group of the file that `p` meets lies in its cell of the
   // grid, or, since a cell is twice as wide as the distance at which points
   // meet, in a cell beside it on a side that p lies within that distance
@@ -309,8 +316,13 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
 }
 
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
-  const Key ks = key_of(start), ke = key_of(end);
-  const int start_met = find(start, ks), end_met = find(end, ke);
+  // A segment mostly starts where the one before ended, at the very same
+  // double: its start's key and group are those found for that end.
+  const bool follows = last_end_.group != kNone && same_bits(start, last_end_.point);
+  const Key ks = follows ? last_end_.key : key_of(start), ke = key_of(end);
+  const int start_met = follows ? last_end_.group : find(start, ks);
+  const int end_met = find(end, ke);
+  last_end_ = LastEnd{end, ke, end_met};
   if (start_met != kNone && start_met == end_met) return false;
   int a = start_met != kNone ? start_met : find_by_reach(start, false);
   int b = end_met != kNone ? end_met : find_by_reach(end, false);
@@ -327,7 +339,11 @@ bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_
   // that meets no earlier point would join it.
   if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;
   if (a == kNone) a = add(start, ks);
-  if (b == kNone) b = add(end, ke);
+  if (b == kNone) {
+    b = add(end, ke);
+    // The end stands for itself from now on (where it meets anything).
+    if (finite(end)) last_end_.group = b;
+  }
   *start_group = a;
   *end_group = b;
   return true;

@@ -84,8 +84,10 @@ class PointGroups {
     int64_t x, y;
   };
   static bool finite(Point p);
+  static bool same_bits(Point a, Point b);
   Key key_of(Point p) const;
   int find(Point p, Key k) const;
+  int find_within_tolerance(Point p, Key k) const;
   // find, or where that finds none, the first group that `p` meets by an
   // arc end's reach.
   int find_with_arcs(Point p, Key k, bool arc_end) const;
@@ -127,5 +129,14 @@ class PointGroups {
   bool arc_area_marked(int level, int64_t ax, int64_t ay) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
+  // The end of the segment grouped last, its key, and the group that
+  // find() gives it now: the first group it meets, which no group made
+  // later can take the place of. kNone where that is not known (or none).
+  struct LastEnd {
+    Point point;
+    Key key;
+    int group;
+  };
+  LastEnd last_end_{{0, 0}, {0, 0}, kNone};
   std::size_t lookup_mark_;
 };
