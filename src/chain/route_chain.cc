@@ -183,12 +183,14 @@ void RouteChain::write_route(const Trails& trails, Tour& tour) {
 void RouteChain::write_chains(const Trails& trails) {
   const std::size_t mark = arena_.mark();
   const int n = trails.trail_count();
-  // By first segment in the file: a number that no two trails share.
-  uint64_t* order = arena_.take<uint64_t>(std::size_t(n));
-  for (int t = 0; t < n; ++t) order[t] = uint64_t(trails.first_segment(t)) << 32 | uint32_t(t);
-  std::sort(order, order + n);
-  for (int i = 0; i < n; ++i) {
-    const int t = int(uint32_t(order[i]));
+  // By first segment in the file: a number that no two trails share, so
+  // a table by segment holds the trails in that order.
+  int* trail_from = arena_.take<int>(std::size_t(count_));
+  for (int i = 0; i < count_; ++i) trail_from[i] = -1;
+  for (int t = 0; t < n; ++t) trail_from[trails.first_segment(t)] = t;
+  for (int i = 0; i < count_; ++i) {
+    const int t = trail_from[i];
+    if (t < 0) continue;
     const int group_first = trails.first_segment_of_group(trails.trail(t).group);
     const Point near = groups_.point(segments_[group_first].start);
     const Walk ahead = walk(trails, t, false, 0);
