@@ -198,7 +198,35 @@ void PointGroups::add_near(int g) {
   uint64_t i = near_hash(level, cx, cy) & mask_;
   while (near_slots_[i] != kNone) i = (i + 1) & mask_;
   near_slots_[i] = g;
-  if (made_by_arc_[g]) mark_arc_area(level, cx >> kAreaShift, cy >> kAreaShift);
+  if (made_by_arc_[g]) mark_arc_reach(p);
+}
+
+// Marks the areas that the ends meeting an arc end at `p` lie in, at each
+// level they may stand at: those within twice its reach (more than it
+// reaches, whatever the rounding), and a cell more.
+void PointGroups::mark_arc_reach(Point p) {
+  const double reach = 2 * arc_reach(p);
+  const double m = magnitude(p);
+  const int level_of_p = level_of(m);
+  const double floor_of_level = power_of_two(level_of_p);
+  const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
+  const int high = level_of_p + (m + reach >= 2 * floor_of_level);
+  for (int level = low; level <= high; ++level) {
+    const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+    const double r = in_cells(reach, level) + 1;
+    const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
+    const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
+    for (int64_t ay = y0; ay <= y1; ++ay)
+      for (int64_t ax = x0; ax <= x1; ++ax) mark_arc_area(level, ax, ay);
+  }
+}
+
+// Whether an end at `p` (finite) lies in an area that an arc end's reach
+// marked: where not, it meets no group made by an arc end.
+bool PointGroups::near_arc_end(Point p) const {
+  const int level = level_of(magnitude(p));
+  return arc_area_marked(level, cell_of(in_cells(p.x, level)) >> kAreaShift,
+                         cell_of(in_cells(p.y, level)) >> kAreaShift);
 }
 
 // The first group that an arc end at `p` (arc_end), or another end at `p`,
@@ -206,7 +234,7 @@ void PointGroups::add_near(int g) {
 // `reach` of p, a hair more than the largest reach that can apply (that of
 // an end a little further from the origin than p), so at one or two
 // levels, and at each in one to four cells around p.
-int PointGroups::find_near(Point p, bool arc_end) const {
+[[gnu::noinline]] int PointGroups::find_near(Point p, bool arc_end) const {
   if (!finite(p)) return kNone;
   const double own = arc_end ? arc_reach(p) : 0;
   const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
@@ -216,21 +244,6 @@ int PointGroups::find_near(Point p, bool arc_end) const {
   const double floor_of_level = power_of_two(level_of_p);
   const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
   const int high = level_of_p + (m + reach >= 2 * floor_of_level);
-  // The end of a segment meets only groups made by arc ends: none where no
-  // arc end lies in the areas of cells around it.
-  if (!arc_end) {
-    bool marked = false;
-    for (int level = low; level <= high && !marked; ++level) {
-      const double x = in_cells(p.x, level), y = in_cells(p.y, level);
-      const double r = in_cells(reach, level) + 1;
-      const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
-      const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
-      marked = arc_area_marked(level, x0, y0) || (x1 != x0 && arc_area_marked(level, x1, y0)) ||
-               (y1 != y0 && (arc_area_marked(level, x0, y1) ||
-                             (x1 != x0 && arc_area_marked(level, x1, y1))));
-    }
-    if (!marked) return kNone;
-  }
   int first = kNone;
   for (int level = low; level <= high; ++level) {
     const double x = in_cells(p.x, level), y = in_cells(p.y, level);
@@ -272,6 +285,9 @@ int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
 
 int PointGroups::find_by_reach(Point p, bool arc_end) const {
   if (!near_built_ || !(arc_end || arc_groups_ > 0)) return kNone;
+  // The end of a segment meets only groups made by arc ends: none where no
+  // arc end reaches the area it lies in.
+  if (!arc_end && !(finite(p) && near_arc_end(p))) return kNone;
   return find_near(p, arc_end);
 }
 

@@ -116,10 +116,11 @@ class PointGroups {
   // its slots, and whether each group was made by an arc end.
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
-  // A mark for each area of 4096 x 4096 cells that holds a group made by
-  // an arc end, by the top bits of the area's hash (a mark may stand for
-  // several areas), so that the end of a segment far from every arc end
-  // takes a glance at these marks and no more.
+  // A mark for each area of 4096 x 4096 cells that the reach of a group
+  // made by an arc end comes into, at each level an end it meets may stand
+  // at, by the top bits of the area's hash (a mark may stand for several
+  // areas), so that the end of a segment far from every arc end takes a
+  // glance at one mark, that of its own area, and no more.
   static constexpr int kAreaShift = 12;
   static constexpr int kArcAreaBits = 20;
   static constexpr int kArcAreaShift = 64 - kArcAreaBits;
@@ -127,6 +128,8 @@ class PointGroups {
   uint64_t* arc_areas_ = nullptr;
   void mark_arc_area(int level, int64_t ax, int64_t ay);
   bool arc_area_marked(int level, int64_t ax, int64_t ay) const;
+  void mark_arc_reach(Point p);
+  bool near_arc_end(Point p) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
   // The end of the segment grouped last, its key, and the group that
