@@ -212,11 +212,16 @@ void RouteChain::write_chains(const Trails& trails) {
 
 void RouteChain::write_trail(const Trails& trails, int t, bool turned, int first_step) {
   const Trail& trail = trails.trail(t);
-  for (int i = 0; i < trail.steps; ++i) {
-    const int at = turned ? (first_step + 2 * trail.steps - 1 - i) % trail.steps
-                          : (first_step + i) % trail.steps;
+  const int n = trail.steps;
+  // Turned, from the step before the first one down.
+  int at = turned ? (first_step + n - 1) % n : first_step;
+  for (int i = 0; i < n; ++i) {
     const Step s = trails.step(trail.first_step + at);
     write_edge(trails.edge(s.edge), s.turned != turned);
+    if (turned)
+      at = at == 0 ? n - 1 : at - 1;
+    else
+      at = at + 1 == n ? 0 : at + 1;
   }
 }
 
