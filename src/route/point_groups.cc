@@ -43,8 +43,11 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
       tolerance_(tolerance),
       squared_tolerance_(tolerance * tolerance),
       cell_size_(2 * (tolerance > kAlikeReach ? tolerance : kAlikeReach)) {
+  // More slots than groups, at least a quarter more: the tables stay
+  // small enough to be near at hand (half the slots at most are taken by
+  // the drawings' ends, which meet in pairs and more).
   uint64_t slots = 16;
-  while (slots < 2 * uint64_t(most)) slots *= 2;
+  while (slots < uint64_t(most) + uint64_t(most) / 4) slots *= 2;
   mask_ = slots - 1;
   lookup_mark_ = arena.mark();
   keys_ = arena.take<Key>(std::size_t(most));
