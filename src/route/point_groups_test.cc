@@ -135,6 +135,9 @@ TEST(PointGroups, ArcEndsMeetWithinTheirReach) {
       {"by the larger coordinate, y", 0, {3, -2e6}, {3.0015, -2e6}, true},
       {"diagonally, by the distance", 0, {1000, 1000}, {1000 + 8e-7, 1000 + 8e-7}, false},
       {"across a power of two", 0, {1024 - 4e-7, 1}, {1024 + 4e-7, 1}, true},
+      // 1e6 is a multiple of 16, the width of 4096 cells at that level.
+      {"across the edge of an area of cells", 0, {1e6 - 4e-4, 5}, {1e6 + 4e-4, 5}, true},
+      {"across an area's corner", 0, {1e6 + 3e-4, 1e6 + 3e-4}, {1e6 - 3e-4, 1e6 - 3e-4}, true},
       {"a tolerance reaches further", 0.01, {0, 0}, {0.009, 0}, true},
       {"a tolerance below the reach leaves it", 1e-12, {1e6, 0}, {1e6 + 5e-4, 0}, true},
       {"not finite meets nothing", 0, {NAN, 0}, {NAN, 0}, false},
