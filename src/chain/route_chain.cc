@@ -172,11 +172,15 @@ void RouteChain::write_route(const Trails& trails, Tour& tour) {
     tour.start_at(start);
   }
 
+  const int first_entry = placed(0).entry;
+  int exit = first_entry;
   for (int k = 0; k <= last; ++k) {
-    if (k > 0) bridge(placed(k - 1).exit, placed(k).entry);
+    const Walk w = placed(k);
+    if (k > 0) bridge(exit, w.entry);
     write_trail(trails, tour.trail(k), tour.turned(k), tour.first_step(k));
+    exit = w.exit;
   }
-  if (options_.closed && records_written_ > 1) bridge(placed(last).exit, placed(0).entry);
+  if (options_.closed && records_written_ > 1) bridge(exit, first_entry);
   chains_ = 1;
 }
 
@@ -203,8 +207,9 @@ void RouteChain::write_chains(const Trails& trails) {
     }
     const int written_before = records_written_;
     write_trail(trails, t, turned, 0);
-    const Walk w = walk(trails, t, turned, 0);
-    if (options_.closed && records_written_ - written_before > 1) bridge(w.exit, w.entry);
+    // Turned, it ends where it starts ahead.
+    const int exit = turned ? ahead.entry : ahead.exit, entry = turned ? ahead.exit : ahead.entry;
+    if (options_.closed && records_written_ - written_before > 1) bridge(exit, entry);
   }
   chains_ = n;
   arena_.release(mark);
