@@ -89,17 +89,21 @@ void RouteChain::take_arc_pieces() {
     return p;
   };
   // A group of touching pieces with a segment in it: its arcs are pieces.
-  // The root of each group is flagged where it holds a segment: a root
-  // that joins another hands its flag on.
+  // So an arc is one where the points joined to it through arcs alone
+  // take in one at which a segment ends: the points where segments end
+  // are flagged, then the arcs join theirs, and a root that joins another
+  // hands its flag on.
+  for (int i = 0; i < count_; ++i)
+    if (segments_[i].arc == KeptSegment::kNotArc)
+      flag[segments_[i].start] = flag[segments_[i].end] = 1;
   for (int i = 0; i < count_; ++i) {
+    if (segments_[i].arc == KeptSegment::kNotArc) continue;
     const int a = root(segments_[i].start), b = root(segments_[i].end);
-    const int joined = a < b ? a : b;
     if (a != b) {
-      const int other = a < b ? b : a;
+      const int joined = a < b ? a : b, other = a < b ? b : a;
       parent[other] = joined;
       flag[joined] |= flag[other];
     }
-    if (segments_[i].arc == KeptSegment::kNotArc) flag[joined] = 1;
   }
   int kept = 0;
   first_segment_ = -1;
