@@ -298,15 +298,16 @@ int PointGroups::add(Point p, Key k, bool arc_end) {
   const int g = count_++;
   points_[g] = p;
   keys_[g] = k;
+  if (near_built_) made_by_arc_[g] = arc_end;
   if (!finite(p)) return g;  // meets nothing: not looked up
   uint64_t i = tolerance_ == 0 ? mix(uint64_t(k.x), uint64_t(k.y)) & mask_
                                : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
-  if (near_built_) {
-    made_by_arc_[g] = arc_end;
-    add_near(g);
-  }
+  // A group made by a segment's end goes into the grid of the arcs' reach
+  // when an arc end next looks there (only arc ends meet it by reach), so
+  // that they go in one after another.
+  if (near_built_ && arc_end) add_near(g);
   arc_groups_ += arc_end;
   return g;
 }
@@ -320,11 +321,10 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
     near_built_ = true;
     for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
     for (std::size_t w = 0; w < kArcAreaWords; ++w) arc_areas_[w] = 0;
-    for (int g = 0; g < count_; ++g) {
-      made_by_arc_[g] = 0;
-      add_near(g);
-    }
+    for (int g = 0; g < count_; ++g) made_by_arc_[g] = 0;
   }
+  for (; near_added_ < count_; ++near_added_)
+    if (!made_by_arc_[near_added_]) add_near(near_added_);
   const Key ks = key_of(start), ke = key_of(end);
   int a = find_with_arcs(start, ks, true);
   if (a == kNone) a = add(start, ks, true);

@@ -19,9 +19,11 @@
 // joins the first such; only one that meets none is looked up by reach. Those ends are found in a grid of their own, of
 // cells sized by the magnitude of the coordinates, which holds every group
 // once the first arc end has come (a selection without arcs never builds
-// it). Where a group holds an arc end, the route writes it at the first
-// arc end it holds (set_point): an arc's end is fixed by its angles, and
-// the ends that meet it move there.
+// it): a group made by an arc end as it is made, the others when an arc
+// end next looks, since only arc ends meet them by reach. Where a group
+// holds an arc end, the route writes it at the first arc end it holds
+// (set_point): an arc's end is fixed by its angles, and the ends that meet
+// it move there.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +134,7 @@ class PointGroups {
   bool near_arc_end(Point p) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
+  int near_added_ = 0;  // groups before it are in the grid, or made by arc ends
   // The end of the segment grouped last, its key, and the group that
   // find() gives it now: the first group it meets, which no group made
   // later can take the place of. kNone where that is not known (or none).

@@ -160,6 +160,27 @@ TEST(PointGroups, ArcEndsMeetWithinTheirReach) {
   }
 }
 
+// Once an arc has come, the ends of segments made after it are met by
+// the arc ends that come later, as those made before the first arc are.
+TEST(PointGroups, AnArcEndMeetsTheEndsOfSegmentsMadeSinceTheLastArc) {
+  test_support::RoutingMemory m(std::size_t(1) << 20);
+  PointGroups groups(m.arena, 64, 0);
+  int a, b, s, e;
+  groups.group_arc_ends({-50, -50}, {-60, -50}, &a, &b);
+  ASSERT_TRUE(groups.group_ends({0.5, 0}, {1e6, 5}, &s, &e));
+  int s2, e2;
+  ASSERT_TRUE(groups.group_ends({3, 3}, {4, 4}, &s2, &e2));
+  groups.group_arc_ends({0.5 + 0.9e-9, 0}, {7, 7}, &a, &b);
+  EXPECT_EQ(a, s);
+  const int seven = b;
+  groups.group_arc_ends({8, 8}, {1e6 - 9e-4, 5}, &a, &b);
+  EXPECT_EQ(b, e);
+  EXPECT_NE(a, s2);
+  // A segment's end meets the arc end made before it, by its reach.
+  ASSERT_TRUE(groups.group_ends({7 + 0.9e-9, 7}, {9, 9}, &s, &e));
+  EXPECT_EQ(s, seven);
+}
+
 TEST(PointGroups, AnArcEndMeetsTheFirstEndWithinItsReach) {
   test_support::RoutingMemory m(std::size_t(1) << 20);
   PointGroups groups(m.arena, 16, 0);
