@@ -43,9 +43,10 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
       tolerance_(tolerance),
       squared_tolerance_(tolerance * tolerance),
       cell_size_(2 * (tolerance > kAlikeReach ? tolerance : kAlikeReach)) {
-  // More slots than groups, at least a quarter more: the tables stay
-  // small enough to be near at hand (half the slots at most are taken by
-  // the drawings' ends, which meet in pairs and more).
+  // At least a quarter more slots than groups (131 072 for the 100 000
+  // ends the line limit allows): the tables stay small enough to be near
+  // at hand, and a drawing's ends, which mostly meet in pairs, take fewer
+  // than half of them.
   uint64_t slots = 16;
   while (slots < uint64_t(most) + uint64_t(most) / 4) slots *= 2;
   mask_ = slots - 1;
