@@ -194,7 +194,7 @@ bool PointGroups::arc_area_marked(int level, int64_t ax, int64_t ay) const {
   return arc_areas_[bit / 64] >> (bit % 64) & 1;
 }
 
-void PointGroups::add_near(int g) {
+[[gnu::always_inline]] inline void PointGroups::add_near(int g) {
   const Point p = points_[g];
   if (!finite(p)) return;
   const int level = level_of(magnitude(p));
