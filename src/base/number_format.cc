@@ -289,8 +289,17 @@ int64_t written_key(double v) {
   if (biased >= kKeyBitsLowest) return negative ? -int64_t(magnitude) : int64_t(magnitude);
   uint64_t units;
   if (biased >= kTwelveLowest) {
-    const TwelveDecimals t = twelve_decimals(bits, biased);
-    units = t.whole * kPow10[12] + multiply(t.fraction, kPow10[12]).hi;
+    // |v| = m * 2^-s with 33 <= s <= 63: the units are m * 10^12 / 2^s
+    // (below 2^93) rounded as "%.12f" rounds, to nearest with a tie to an
+    // even last decimal. The rest below the units lies in the low half;
+    // with 2^(s-1) - 1 added, plus one more where the units are odd, it
+    // reaches 2^s exactly when the units go up.
+    const int s = kShiftOffset - biased;
+    const uint64_t m = (magnitude & ((uint64_t(1) << kFractionBits) - 1)) | (uint64_t(1) << kFractionBits);
+    const U128 product = multiply(m, kPow10[12]);
+    units = product.hi << (64 - s) | product.lo >> s;
+    const uint64_t rest = product.lo & ((uint64_t(1) << s) - 1);
+    units += (rest + ((uint64_t(1) << (s - 1)) - 1) + (units & 1)) >> s;
   } else {
     // Below 2^-11: |v| = m * 2^-s with s >= 64, and m * 10^12 < 2^93, so
     // from s = 94 on the value rounds to no unit at all.

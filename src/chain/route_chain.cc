@@ -89,17 +89,21 @@ void RouteChain::take_arc_pieces() {
     return p;
   };
   // A group of touching pieces with a segment in it: its arcs are pieces.
-  // The root of each group is flagged where it holds a segment: a root
-  // that joins another hands its flag on.
+  // So an arc is one where the points joined to it through arcs alone
+  // take in one at which a segment ends: the points where segments end
+  // are flagged, then the arcs join theirs, and a root that joins another
+  // hands its flag on.
+  for (int i = 0; i < count_; ++i)
+    if (segments_[i].arc == KeptSegment::kNotArc)
+      flag[segments_[i].start] = flag[segments_[i].end] = 1;
   for (int i = 0; i < count_; ++i) {
+    if (segments_[i].arc == KeptSegment::kNotArc) continue;
     const int a = root(segments_[i].start), b = root(segments_[i].end);
-    const int joined = a < b ? a : b;
     if (a != b) {
-      const int other = a < b ? b : a;
+      const int joined = a < b ? a : b, other = a < b ? b : a;
       parent[other] = joined;
       flag[joined] |= flag[other];
     }
-    if (segments_[i].arc == KeptSegment::kNotArc) flag[joined] = 1;
   }
   int kept = 0;
   first_segment_ = -1;
@@ -172,23 +176,29 @@ void RouteChain::write_route(const Trails& trails, Tour& tour) {
     tour.start_at(start);
   }
 
+  const int first_entry = placed(0).entry;
+  int exit = first_entry;
   for (int k = 0; k <= last; ++k) {
-    if (k > 0) bridge(placed(k - 1).exit, placed(k).entry);
+    const Walk w = placed(k);
+    if (k > 0) bridge(exit, w.entry);
     write_trail(trails, tour.trail(k), tour.turned(k), tour.first_step(k));
+    exit = w.exit;
   }
-  if (options_.closed && records_written_ > 1) bridge(placed(last).exit, placed(0).entry);
+  if (options_.closed && records_written_ > 1) bridge(exit, first_entry);
   chains_ = 1;
 }
 
 void RouteChain::write_chains(const Trails& trails) {
   const std::size_t mark = arena_.mark();
   const int n = trails.trail_count();
-  // By first segment in the file: a number that no two trails share.
-  uint64_t* order = arena_.take<uint64_t>(std::size_t(n));
-  for (int t = 0; t < n; ++t) order[t] = uint64_t(trails.first_segment(t)) << 32 | uint32_t(t);
-  std::sort(order, order + n);
-  for (int i = 0; i < n; ++i) {
-    const int t = int(uint32_t(order[i]));
+  // By first segment in the file: a number that no two trails share, so
+  // a table by segment holds the trails in that order.
+  int* trail_from = arena_.take<int>(std::size_t(count_));
+  for (int i = 0; i < count_; ++i) trail_from[i] = -1;
+  for (int t = 0; t < n; ++t) trail_from[trails.first_segment(t)] = t;
+  for (int i = 0; i < count_; ++i) {
+    const int t = trail_from[i];
+    if (t < 0) continue;
     const int group_first = trails.first_segment_of_group(trails.trail(t).group);
     const Point near = groups_.point(segments_[group_first].start);
     const Walk ahead = walk(trails, t, false, 0);
@@ -201,8 +211,9 @@ void RouteChain::write_chains(const Trails& trails) {
     }
     const int written_before = records_written_;
     write_trail(trails, t, turned, 0);
-    const Walk w = walk(trails, t, turned, 0);
-    if (options_.closed && records_written_ - written_before > 1) bridge(w.exit, w.entry);
+    // Turned, it ends where it starts ahead.
+    const int exit = turned ? ahead.entry : ahead.exit, entry = turned ? ahead.exit : ahead.entry;
+    if (options_.closed && records_written_ - written_before > 1) bridge(exit, entry);
   }
   chains_ = n;
   arena_.release(mark);
@@ -210,11 +221,16 @@ void RouteChain::write_chains(const Trails& trails) {
 
 void RouteChain::write_trail(const Trails& trails, int t, bool turned, int first_step) {
   const Trail& trail = trails.trail(t);
-  for (int i = 0; i < trail.steps; ++i) {
-    const int at = turned ? (first_step + 2 * trail.steps - 1 - i) % trail.steps
-                          : (first_step + i) % trail.steps;
+  const int n = trail.steps;
+  // Turned, from the step before the first one down.
+  int at = turned ? (first_step + n - 1) % n : first_step;
+  for (int i = 0; i < n; ++i) {
     const Step s = trails.step(trail.first_step + at);
     write_edge(trails.edge(s.edge), s.turned != turned);
+    if (turned)
+      at = at == 0 ? n - 1 : at - 1;
+    else
+      at = at + 1 == n ? 0 : at + 1;
   }
 }
 

@@ -234,6 +234,25 @@ TEST(RouteChain, ArcsThatMeetNoSegmentStayWhereTheyStand) {
   EXPECT_EQ(j.text, "0 0 10 0\nrecord ci d\nrecord ci e\n30 0 40 0\n");
 }
 
+// An arc that touches no segment itself is a piece where arcs join it to
+// one, whichever comes first in the file; arcs that meet only each other
+// are none, however many.
+TEST(RouteChain, ArcsJoinedToASegmentThroughArcsAreAllPieces) {
+  const Joined j = join_pieces(
+      joined(true, false, false),
+      {{{{0, 0}, {10, 5}}, "ci f\n"},                        // two arcs from the segment
+       {{{10, 5}, {20, 0}}, "ci g\n"},
+       {{{100, 0}, {110, 5}}, "ci h\n"},                     // three that meet each other
+       {{{110, 5}, {120, 0}}, "ci i\n"},
+       {{{120, 0}, {100, 0}}, "ci j\n"},
+       {{{20, 0}, {30, 0}}, nullptr},
+       {{{50, 0}, {40, 5}}, "ci k\n"},                       // ends at a later arc's start
+       {{{40, 5}, {30, 0}}, "ci l\n"}});
+  EXPECT_EQ(j.written_by_chain,
+            (std::vector<bool>{true, true, false, false, false, true, true}));
+  EXPECT_EQ(j.bridges, 0);
+}
+
 // The fewest bridges count an arc as an edge: two segments and an arc
 // from one point have four odd ends, so two trails and one bridge; with
 // the arc left out they would make one trail.

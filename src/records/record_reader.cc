@@ -163,7 +163,8 @@ bool RecordReader::write_all() {
 RecordReader::Fate RecordReader::write_again(long record, std::string_view piece) {
   const char* const rec = piece.data();
   const Code code = code_of(rec);
-  read_attribute(code, rec, nullptr);
+  if (code == Code::lg || code == Code::ly || code == Code::lt || code == Code::lc)
+    read_attribute(code, rec, nullptr);
   if (record == chain_record_) {
     out_.attributes_ahead_of_chain(current_.values);
     chain_.finish();

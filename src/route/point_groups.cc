@@ -43,8 +43,12 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
       tolerance_(tolerance),
       squared_tolerance_(tolerance * tolerance),
       cell_size_(2 * (tolerance > kAlikeReach ? tolerance : kAlikeReach)) {
+  // At least a quarter more slots than groups (131 072 for the 100 000
+  // ends the line limit allows): the tables stay small enough to be near
+  // at hand, and a drawing's ends, which mostly meet in pairs, take fewer
+  // than half of them.
   uint64_t slots = 16;
-  while (slots < 2 * uint64_t(most)) slots *= 2;
+  while (slots < uint64_t(most) + uint64_t(most) / 4) slots *= 2;
   mask_ = slots - 1;
   lookup_mark_ = arena.mark();
   keys_ = arena.take<Key>(std::size_t(most));
@@ -66,6 +70,10 @@ void PointGroups::drop_lookup(Arena& arena) {
 }
 
 bool PointGroups::finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool PointGroups::same_bits(Point a, Point b) {
+  return bits_of(a.x) == bits_of(b.x) && bits_of(a.y) == bits_of(b.y);
+}
 
 PointGroups::Key PointGroups::key_of(Point p) const {
   // Within a tolerance the keys are seldom wanted: meet() works them out
@@ -98,12 +106,15 @@ bool PointGroups::written_alike(Point a, Point b) {
 
 int PointGroups::find(Point p, Key k) const {
   if (!finite(p)) return kNone;
-  if (tolerance_ == 0) {
-    for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
-      const int g = slots_[i];
-      if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
-    }
+  if (tolerance_ > 0) return find_within_tolerance(p, k);
+  for (uint64_t i = mix(uint64_t(k.x), uint64_t(k.y)) & mask_;; i = (i + 1) & mask_) {
+    const int g = slots_[i];
+    if (g == kNone || (keys_[g].x == k.x && keys_[g].y == k.y)) return g;
   }
+}
+
+// Out of line: the lookup without a tolerance stays short.
+[[gnu::noinline]] int PointGroups::find_within_tolerance(Point p, Key k) const {
   // The first group of the file that `p` meets lies in its cell of the
   // grid, or, since a cell is twice as wide as the distance at which points
   // meet, in a cell beside it on a side that p lies within that distance
@@ -183,7 +194,7 @@ bool PointGroups::arc_area_marked(int level, int64_t ax, int64_t ay) const {
   return arc_areas_[bit / 64] >> (bit % 64) & 1;
 }
 
-void PointGroups::add_near(int g) {
+[[gnu::always_inline]] inline void PointGroups::add_near(int g) {
   const Point p = points_[g];
   if (!finite(p)) return;
   const int level = level_of(magnitude(p));
@@ -191,7 +202,35 @@ void PointGroups::add_near(int g) {
   uint64_t i = near_hash(level, cx, cy) & mask_;
   while (near_slots_[i] != kNone) i = (i + 1) & mask_;
   near_slots_[i] = g;
-  if (made_by_arc_[g]) mark_arc_area(level, cx >> kAreaShift, cy >> kAreaShift);
+  if (made_by_arc_[g]) mark_arc_reach(p);
+}
+
+// Marks the areas that the ends meeting an arc end at `p` lie in, at each
+// level they may stand at: those within twice its reach (more than it
+// reaches, whatever the rounding), and a cell more.
+void PointGroups::mark_arc_reach(Point p) {
+  const double reach = 2 * arc_reach(p);
+  const double m = magnitude(p);
+  const int level_of_p = level_of(m);
+  const double floor_of_level = power_of_two(level_of_p);
+  const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
+  const int high = level_of_p + (m + reach >= 2 * floor_of_level);
+  for (int level = low; level <= high; ++level) {
+    const double x = in_cells(p.x, level), y = in_cells(p.y, level);
+    const double r = in_cells(reach, level) + 1;
+    const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
+    const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
+    for (int64_t ay = y0; ay <= y1; ++ay)
+      for (int64_t ax = x0; ax <= x1; ++ax) mark_arc_area(level, ax, ay);
+  }
+}
+
+// Whether an end at `p` (finite) lies in an area that an arc end's reach
+// marked: where not, it meets no group made by an arc end.
+bool PointGroups::near_arc_end(Point p) const {
+  const int level = level_of(magnitude(p));
+  return arc_area_marked(level, cell_of(in_cells(p.x, level)) >> kAreaShift,
+                         cell_of(in_cells(p.y, level)) >> kAreaShift);
 }
 
 // The first group that an arc end at `p` (arc_end), or another end at `p`,
@@ -199,7 +238,7 @@ void PointGroups::add_near(int g) {
 // `reach` of p, a hair more than the largest reach that can apply (that of
 // an end a little further from the origin than p), so at one or two
 // levels, and at each in one to four cells around p.
-int PointGroups::find_near(Point p, bool arc_end) const {
+[[gnu::noinline]] int PointGroups::find_near(Point p, bool arc_end) const {
   if (!finite(p)) return kNone;
   const double own = arc_end ? arc_reach(p) : 0;
   const double reach = arc_reach(p) * (1 + 0x1p-20) + 0x1p-1000;
@@ -209,21 +248,6 @@ int PointGroups::find_near(Point p, bool arc_end) const {
   const double floor_of_level = power_of_two(level_of_p);
   const int low = level_of_p - (level_of_p > 0 && m - reach < floor_of_level);
   const int high = level_of_p + (m + reach >= 2 * floor_of_level);
-  // The end of a segment meets only groups made by arc ends: none where no
-  // arc end lies in the areas of cells around it.
-  if (!arc_end) {
-    bool marked = false;
-    for (int level = low; level <= high && !marked; ++level) {
-      const double x = in_cells(p.x, level), y = in_cells(p.y, level);
-      const double r = in_cells(reach, level) + 1;
-      const int64_t x0 = cell_of(x - r) >> kAreaShift, x1 = cell_of(x + r) >> kAreaShift;
-      const int64_t y0 = cell_of(y - r) >> kAreaShift, y1 = cell_of(y + r) >> kAreaShift;
-      marked = arc_area_marked(level, x0, y0) || (x1 != x0 && arc_area_marked(level, x1, y0)) ||
-               (y1 != y0 && (arc_area_marked(level, x0, y1) ||
-                             (x1 != x0 && arc_area_marked(level, x1, y1))));
-    }
-    if (!marked) return kNone;
-  }
   int first = kNone;
   for (int level = low; level <= high; ++level) {
     const double x = in_cells(p.x, level), y = in_cells(p.y, level);
@@ -265,6 +289,9 @@ int PointGroups::find_with_arcs(Point p, Key k, bool arc_end) const {
 
 int PointGroups::find_by_reach(Point p, bool arc_end) const {
   if (!near_built_ || !(arc_end || arc_groups_ > 0)) return kNone;
+  // The end of a segment meets only groups made by arc ends: none where no
+  // arc end reaches the area it lies in.
+  if (!arc_end && !(finite(p) && near_arc_end(p))) return kNone;
   return find_near(p, arc_end);
 }
 
@@ -272,15 +299,16 @@ int PointGroups::add(Point p, Key k, bool arc_end) {
   const int g = count_++;
   points_[g] = p;
   keys_[g] = k;
+  if (near_built_) made_by_arc_[g] = arc_end;
   if (!finite(p)) return g;  // meets nothing: not looked up
   uint64_t i = tolerance_ == 0 ? mix(uint64_t(k.x), uint64_t(k.y)) & mask_
                                : slot_of_cell(cell(p.x), cell(p.y));
   while (slots_[i] != kNone) i = (i + 1) & mask_;
   slots_[i] = g;
-  if (near_built_) {
-    made_by_arc_[g] = arc_end;
-    add_near(g);
-  }
+  // A group made by a segment's end goes into the grid of the arcs' reach
+  // when an arc end next looks there (only arc ends meet it by reach), so
+  // that they go in one after another.
+  if (near_built_ && arc_end) add_near(g);
   arc_groups_ += arc_end;
   return g;
 }
@@ -294,11 +322,10 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
     near_built_ = true;
     for (uint64_t s = 0; s <= mask_; ++s) near_slots_[s] = kNone;
     for (std::size_t w = 0; w < kArcAreaWords; ++w) arc_areas_[w] = 0;
-    for (int g = 0; g < count_; ++g) {
-      made_by_arc_[g] = 0;
-      add_near(g);
-    }
+    for (int g = 0; g < count_; ++g) made_by_arc_[g] = 0;
   }
+  for (; near_added_ < count_; ++near_added_)
+    if (!made_by_arc_[near_added_]) add_near(near_added_);
   const Key ks = key_of(start), ke = key_of(end);
   int a = find_with_arcs(start, ks, true);
   if (a == kNone) a = add(start, ks, true);
@@ -309,8 +336,13 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
 }
 
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
-  const Key ks = key_of(start), ke = key_of(end);
-  const int start_met = find(start, ks), end_met = find(end, ke);
+  // A segment mostly starts where the one before ended, at the very same
+  // double: its start's key and group are those found for that end.
+  const bool follows = last_end_.group != kNone && same_bits(start, last_end_.point);
+  const Key ks = follows ? last_end_.key : key_of(start), ke = key_of(end);
+  const int start_met = follows ? last_end_.group : find(start, ks);
+  const int end_met = find(end, ke);
+  last_end_ = LastEnd{end, ke, end_met};
   if (start_met != kNone && start_met == end_met) return false;
   int a = start_met != kNone ? start_met : find_by_reach(start, false);
   int b = end_met != kNone ? end_met : find_by_reach(end, false);
@@ -327,7 +359,11 @@ bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_
   // that meets no earlier point would join it.
   if (a == kNone && b == kNone && meet(start, ks, end, ke)) return false;
   if (a == kNone) a = add(start, ks);
-  if (b == kNone) b = add(end, ke);
+  if (b == kNone) {
+    b = add(end, ke);
+    // The end stands for itself from now on (where it meets anything).
+    if (finite(end)) last_end_.group = b;
+  }
   *start_group = a;
   *end_group = b;
   return true;

@@ -19,9 +19,11 @@
 // joins the first such; only one that meets none is looked up by reach. Those ends are found in a grid of their own, of
 // cells sized by the magnitude of the coordinates, which holds every group
 // once the first arc end has come (a selection without arcs never builds
-// it). Where a group holds an arc end, the route writes it at the first
-// arc end it holds (set_point): an arc's end is fixed by its angles, and
-// the ends that meet it move there.
+// it): a group made by an arc end as it is made, the others when an arc
+// end next looks, since only arc ends meet them by reach. Where a group
+// holds an arc end, the route writes it at the first arc end it holds
+// (set_point): an arc's end is fixed by its angles, and the ends that meet
+// it move there.
 #pragma once
 
 #include <cstdint>
@@ -84,8 +86,10 @@ class PointGroups {
     int64_t x, y;
   };
   static bool finite(Point p);
+  static bool same_bits(Point a, Point b);
   Key key_of(Point p) const;
   int find(Point p, Key k) const;
+  int find_within_tolerance(Point p, Key k) const;
   // find, or where that finds none, the first group that `p` meets by an
   // arc end's reach.
   int find_with_arcs(Point p, Key k, bool arc_end) const;
@@ -114,10 +118,11 @@ class PointGroups {
   // its slots, and whether each group was made by an arc end.
   int* near_slots_ = nullptr;
   unsigned char* made_by_arc_ = nullptr;
-  // A mark for each area of 4096 x 4096 cells that holds a group made by
-  // an arc end, by the top bits of the area's hash (a mark may stand for
-  // several areas), so that the end of a segment far from every arc end
-  // takes a glance at these marks and no more.
+  // A mark for each area of 4096 x 4096 cells that the reach of a group
+  // made by an arc end comes into, at each level an end it meets may stand
+  // at, by the top bits of the area's hash (a mark may stand for several
+  // areas), so that the end of a segment far from every arc end takes a
+  // glance at one mark, that of its own area, and no more.
   static constexpr int kAreaShift = 12;
   static constexpr int kArcAreaBits = 20;
   static constexpr int kArcAreaShift = 64 - kArcAreaBits;
@@ -125,7 +130,19 @@ class PointGroups {
   uint64_t* arc_areas_ = nullptr;
   void mark_arc_area(int level, int64_t ax, int64_t ay);
   bool arc_area_marked(int level, int64_t ax, int64_t ay) const;
+  void mark_arc_reach(Point p);
+  bool near_arc_end(Point p) const;
   int arc_groups_ = 0;
   bool near_built_ = false;
+  int near_added_ = 0;  // groups before it are in the grid, or made by arc ends
+  // The end of the segment grouped last, its key, and the group that
+  // find() gives it now: the first group it meets, which no group made
+  // later can take the place of. kNone where that is not known (or none).
+  struct LastEnd {
+    Point point;
+    Key key;
+    int group;
+  };
+  LastEnd last_end_{{0, 0}, {0, 0}, kNone};
   std::size_t lookup_mark_;
 };

@@ -135,6 +135,9 @@ TEST(PointGroups, ArcEndsMeetWithinTheirReach) {
       {"by the larger coordinate, y", 0, {3, -2e6}, {3.0015, -2e6}, true},
       {"diagonally, by the distance", 0, {1000, 1000}, {1000 + 8e-7, 1000 + 8e-7}, false},
       {"across a power of two", 0, {1024 - 4e-7, 1}, {1024 + 4e-7, 1}, true},
+      // 1e6 is a multiple of 16, the width of 4096 cells at that level.
+      {"across the edge of an area of cells", 0, {1e6 - 4e-4, 5}, {1e6 + 4e-4, 5}, true},
+      {"across an area's corner", 0, {1e6 + 3e-4, 1e6 + 3e-4}, {1e6 - 3e-4, 1e6 - 3e-4}, true},
       {"a tolerance reaches further", 0.01, {0, 0}, {0.009, 0}, true},
       {"a tolerance below the reach leaves it", 1e-12, {1e6, 0}, {1e6 + 5e-4, 0}, true},
       {"not finite meets nothing", 0, {NAN, 0}, {NAN, 0}, false},
@@ -155,6 +158,27 @@ TEST(PointGroups, ArcEndsMeetWithinTheirReach) {
       EXPECT_EQ(a == s, c.meet) << "arc first: " << arc_first;
     }
   }
+}
+
+// Once an arc has come, the ends of segments made after it are met by
+// the arc ends that come later, as those made before the first arc are.
+TEST(PointGroups, AnArcEndMeetsTheEndsOfSegmentsMadeSinceTheLastArc) {
+  test_support::RoutingMemory m(std::size_t(1) << 20);
+  PointGroups groups(m.arena, 64, 0);
+  int a, b, s, e;
+  groups.group_arc_ends({-50, -50}, {-60, -50}, &a, &b);
+  ASSERT_TRUE(groups.group_ends({0.5, 0}, {1e6, 5}, &s, &e));
+  int s2, e2;
+  ASSERT_TRUE(groups.group_ends({3, 3}, {4, 4}, &s2, &e2));
+  groups.group_arc_ends({0.5 + 0.9e-9, 0}, {7, 7}, &a, &b);
+  EXPECT_EQ(a, s);
+  const int seven = b;
+  groups.group_arc_ends({8, 8}, {1e6 - 9e-4, 5}, &a, &b);
+  EXPECT_EQ(b, e);
+  EXPECT_NE(a, s2);
+  // A segment's end meets the arc end made before it, by its reach.
+  ASSERT_TRUE(groups.group_ends({7 + 0.9e-9, 7}, {9, 9}, &s, &e));
+  EXPECT_EQ(s, seven);
 }
 
 TEST(PointGroups, AnArcEndMeetsTheFirstEndWithinItsReach) {

@@ -80,20 +80,27 @@ void Trails::make_groups(Arena& arena, int points, int* group_of) {
     if (a < b) parent[b] = a;
     if (b < a) parent[a] = b;
   }
+  // A point's parent is never a later point, so in one pass from the
+  // first each parent becomes the root: the parent's parent is one by then.
+  for (int p = 0; p < points; ++p) parent[p] = parent[parent[p]];
   // Numbered by their first segment; an arc counts only in a group of
   // arcs alone, so that a route through arcs still starts as one through
   // segments does, from the file's first segment.
-  for (int pass = 0; pass < 2; ++pass) {
+  bool arcs_left = false;
+  for (int pass = 0; pass < 2 && (pass == 0 || arcs_left); ++pass) {
     for (int e = 0; e < edge_count_; ++e) {
-      if (pass == 0 && segments_[edges_[e].first].arc != KeptSegment::kNotArc) continue;
-      const int r = root(from(e));
+      if (pass == 0 && segments_[edges_[e].first].arc != KeptSegment::kNotArc) {
+        arcs_left = true;
+        continue;
+      }
+      const int r = parent[from(e)];
       if (number[r] < 0) {
         number[r] = group_count_;
         group_first_[group_count_++] = edges_[e].first;
       }
     }
   }
-  for (int p = 0; p < points; ++p) group_of[p] = number[root(p)];
+  for (int p = 0; p < points; ++p) group_of[p] = number[parent[p]];
   arena.release(mark);
 }
 
@@ -273,19 +280,16 @@ void Trails::walk_circuits(Arena& arena, int points, const int* paired_from,
         if (step >= 0) circuit[length++] = step;
       }
     }
-    for (int i = 0, j = length - 1; i < j; ++i, --j) {
-      const int t = circuit[i];
-      circuit[i] = circuit[j];
-      circuit[j] = t;
-    }
-    // The trails run between the added edges; without any, the circuit is
-    // one closed trail.
-    int cut = -1;
-    for (int i = 0; i < length && cut < 0; ++i)
-      if (circuit[i] >> 1 >= edge_count_) cut = i;
+    // The circuit's steps came last first: it runs from circuit[length - 1]
+    // down. The trails run between the added edges, from the step after
+    // the first added one; without any, the circuit is one closed trail.
+    int cut = length;
+    for (int j = length - 1; j >= 0 && cut == length; --j)
+      if (circuit[j] >> 1 >= edge_count_) cut = j;
     bool open = false;
-    for (int k = 0; k < length; ++k) {
-      const int step = circuit[(cut + 1 + k) % length];
+    for (int k = 0, j = cut - 1; k < length; ++k, --j) {
+      if (j < 0) j = length - 1;
+      const int step = circuit[j];
       if (step >> 1 >= edge_count_) {
         open = false;
         continue;
