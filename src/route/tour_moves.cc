@@ -43,20 +43,32 @@ void move_run(PieceCycle& cycle, int p, int s1, int s2, int n, int a, int b, boo
 Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
                    int longest_turn) {
   const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-  // The run s1..s2 (in the direction) grows away from c, a piece at a time.
+  // The run s1..s2 (in the direction) grows away from c, a piece at a time,
+  // between p and n. The end beside c and the bridge to it stay the same
+  // for every run; the far end, the end beyond it and its bridge change.
   int s1 = c, s2 = c;
   int& far = c_exit ? s1 : s2;
-  auto step = [&] { far = c_exit ? cycle.before(far, forward) : cycle.after(far, forward); };
+  int beyond = c;  // the end across far's bridge
+  auto step = [&](int from) {
+    return c_exit ? cycle.before(from, forward) : cycle.after(from, forward);
+  };
+  const int beside = c_exit ? cycle.after(c, forward) : cycle.before(c, forward);
+  const double fixed_bridge = cycle.cost(c, beside);
   for (int run = 1; run <= kLongestRun && run + 2 <= cycle.cycle(); ++run) {
-    if (run > 1) step();  // into the next piece
-    step();               // to that piece's other end
+    far = step(run > 1 ? beyond : far);  // to that piece's other end (past the one before)
     if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
         PieceCycle::piece(far) == PieceCycle::piece(t2))
       return Move{};
     if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
-    const int p = cycle.before(s1, forward), n = cycle.after(s2, forward);
-    const double added = cycle.cost(p, n) + d1 + cycle.cost(far, t2);
-    const double removed = cycle.cost(p, s1) + cycle.cost(s2, n) + g1;
+    beyond = step(far);
+    const double removed = cycle.cost(beyond, far) + fixed_bridge + g1;
+    // The bridge from p to n adds nothing below zero: where the run saves
+    // nothing without it, it saves nothing with it (every rounding step is
+    // monotone), and its length is not needed.
+    const double to_t2 = cycle.cost(far, t2);
+    if (!saves(removed, d1 + to_t2)) continue;
+    const int p = c_exit ? beyond : beside, n = c_exit ? beside : beyond;
+    const double added = cycle.cost(p, n) + d1 + to_t2;
     if (saves(removed, added)) {
       move_run(cycle, p, s1, s2, n, t1, t2, !c_exit, forward);
       return Move{removed - added, {p, n, s1, s2, t1, t2}};
