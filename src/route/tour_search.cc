@@ -109,7 +109,7 @@ double TourSearch::improve_from(int t1) {
   for (int j = cycle.open() ? -2 : 0; j < neighbours_.count; ++j) {
     const int c = j < 0 ? nowhere + 2 + j : near[j];
     if (c < 0) break;
-    const double d1 = cycle.cost(t1, c);
+    const double d1 = j < 0 ? 0.0 : cycle.cost(t1, c);  // no length to where nothing stands
     if (!(d1 < g1)) {
       if (j >= 0) break;  // the nearest come first
       continue;
