@@ -14,7 +14,7 @@ Move try_two_opt(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1,
 
 Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1,
                          bool forward, int longest_turn) {
-  const int p = cycle.before(c, forward), c2 = cycle.after(c, forward);
+  const int p = cycle.before(c, forward), c2 = c ^ 1;  // c is its piece's entry
   const int n = cycle.after(c2, forward);
   if (c == t2 || n == t1 || cycle.turns_more_than(t2, c2, forward, longest_turn)) return Move{};
   const double added = d1 + cycle.cost(c2, p) + cycle.cost(t2, n);
@@ -46,21 +46,20 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
   // The run s1..s2 (in the direction) grows away from c, a piece at a time,
   // between p and n. The end beside c and the bridge to it stay the same
   // for every run; the far end, the end beyond it and its bridge change.
+  // A piece's other end is the node beside it (its slot holds both), so
+  // only the steps across bridges ask the cycle.
   int s1 = c, s2 = c;
   int& far = c_exit ? s1 : s2;
   int beyond = c;  // the end across far's bridge
-  auto step = [&](int from) {
-    return c_exit ? cycle.before(from, forward) : cycle.after(from, forward);
-  };
   const int beside = c_exit ? cycle.after(c, forward) : cycle.before(c, forward);
   const double fixed_bridge = cycle.cost(c, beside);
   for (int run = 1; run <= kLongestRun && run + 2 <= cycle.cycle(); ++run) {
-    far = step(run > 1 ? beyond : far);  // to that piece's other end (past the one before)
+    far = beyond ^ 1;  // the other end of the next piece
     if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
         PieceCycle::piece(far) == PieceCycle::piece(t2))
       return Move{};
     if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
-    beyond = step(far);
+    beyond = c_exit ? cycle.before(far, forward) : cycle.after(far, forward);
     const double removed = cycle.cost(beyond, far) + fixed_bridge + g1;
     // The bridge from p to n adds nothing below zero: where the run saves
     // nothing without it, it saves nothing with it (every rounding step is
