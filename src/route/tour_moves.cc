@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
-Move try_two_opt(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                 int longest_turn) {
-  const int c2 = cycle.after(c, forward);
+Move try_two_opt(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1, double d1,
+                 bool forward, int longest_turn) {
+  const int c = to.end, c2 = to.across;
   if (c2 == t1 || c == t2 || cycle.turns_more_than(t2, c, forward, longest_turn)) return Move{};
-  const double added = d1 + cycle.cost(t2, c2), removed = g1 + cycle.cost(c, c2);
+  const double added = d1 + cycle.cost(t2, c2), removed = g1 + to.bridge;
   if (!saves(removed, added)) return Move{};
   cycle.exchange_bridges(t1, t2, c, c2, forward);
   return Move{removed - added, {t1, t2, c, c2}};
 }
 
-Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1,
-                         bool forward, int longest_turn) {
-  const int p = cycle.before(c, forward), c2 = c ^ 1;  // c is its piece's entry
+Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1,
+                         double d1, bool forward, int longest_turn) {
+  const int c = to.end, p = to.across, c2 = c ^ 1;  // c is its piece's entry
   const int n = cycle.after(c2, forward);
   if (c == t2 || n == t1 || cycle.turns_more_than(t2, c2, forward, longest_turn)) return Move{};
   const double added = d1 + cycle.cost(c2, p) + cycle.cost(t2, n);
-  const double removed = g1 + cycle.cost(p, c) + cycle.cost(c2, n);
+  const double removed = g1 + to.bridge + cycle.cost(c2, n);
   if (!saves(removed, added)) return Move{};
   forward = cycle.exchange_bridges(p, c, c2, n, forward);  // c's piece turned: .. p [c' c] n
   cycle.exchange_bridges(t1, t2, c, n, forward);
@@ -40,9 +40,10 @@ void move_run(PieceCycle& cycle, int p, int s1, int s2, int n, int a, int b, boo
 
 }  // namespace
 
-Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                   int longest_turn) {
-  const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
+Move try_short_run(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1, double d1,
+                   bool forward, int longest_turn) {
+  const int c = to.end, beside = to.across;
+  const bool c_exit = to.exit;
   // The run s1..s2 (in the direction) grows away from c, a piece at a time,
   // between p and n. The end beside c and the bridge to it stay the same
   // for every run; the far end, the end beyond it and its bridge change.
@@ -51,8 +52,6 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
   int s1 = c, s2 = c;
   int& far = c_exit ? s1 : s2;
   int beyond = c;  // the end across far's bridge
-  const int beside = c_exit ? cycle.after(c, forward) : cycle.before(c, forward);
-  const double fixed_bridge = cycle.cost(c, beside);
   for (int run = 1; run <= kLongestRun && run + 2 <= cycle.cycle(); ++run) {
     far = beyond ^ 1;  // the other end of the next piece
     if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
@@ -60,7 +59,7 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d
       return Move{};
     if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
     beyond = c_exit ? cycle.before(far, forward) : cycle.after(far, forward);
-    const double removed = cycle.cost(beyond, far) + fixed_bridge + g1;
+    const double removed = cycle.cost(beyond, far) + to.bridge + g1;
     // The bridge from p to n adds nothing below zero: where the run saves
     // nothing without it, it saves nothing with it (every rounding step is
     // monotone), and its length is not needed.

@@ -130,10 +130,12 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
             if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
             const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
             const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-            if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest);
+            const Candidate to = candidate(cycle, c, forward);
+            EXPECT_EQ(to.exit, c_exit);
+            if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, to, g1, d1, forward, longest);
             if (which == 0 && !c_exit)
-              m = try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest);
-            if (which >= 1) m = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest);
+              m = try_two_opt_turning(cycle, t1, t2, to, g1, d1, forward, longest);
+            if (which >= 1) m = try_short_run(cycle, t1, t2, to, g1, d1, forward, longest);
           }
           expect_sound(cycle);
           if (m.saved == 0) {
@@ -195,7 +197,8 @@ TEST(TourMoves, AnOrOptRunIsTheFirstThatWeighingEveryBridgeFinds) {
               break;
             }
           }
-          const Move m = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest);
+          const Move m =
+              try_short_run(cycle, t1, t2, candidate(cycle, c, forward), g1, d1, forward, longest);
           ASSERT_EQ(m.saved, expected.saved) << "from " << t1 << " towards " << c;
           ASSERT_EQ(m.touched_count, expected.touched_count);
           for (int t = 0; t < m.touched_count; ++t) ASSERT_EQ(m.touched[t], expected.touched[t]);
@@ -251,8 +254,10 @@ TEST(TourMoves, ADoubleBridgeTakenBackRestoresTheRoute) {
             }
             Move m = i % 3 == 2 && closed_c ? restart_closed_trail(cycle, cycle.place_of(c) / 2)
                      : bool(cycle.place_of(c) & 1) == forward
-                         ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, cycle.nodes())
-                         : try_short_run(cycle, t1, t2, c, g1, d1, forward, cycle.nodes());
+                         ? try_two_opt(cycle, t1, t2, candidate(cycle, c, forward), g1, d1,
+                                       forward, cycle.nodes())
+                         : try_short_run(cycle, t1, t2, candidate(cycle, c, forward), g1, d1,
+                                         forward, cycle.nodes());
             if (m.saved > 0) ++moves;
           }
           cycle.take_back();

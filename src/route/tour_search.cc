@@ -115,10 +115,10 @@ double TourSearch::improve_from(int t1) {
       continue;
     }
     if (PieceCycle::piece(c) == k) continue;
-    const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-    Move made = c_exit ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest_turn_)
-                       : try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
-    if (made.saved == 0) made = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
+    const Candidate to = candidate(cycle, c, forward);
+    Move made = to.exit ? try_two_opt(cycle, t1, t2, to, g1, d1, forward, longest_turn_)
+                        : try_two_opt_turning(cycle, t1, t2, to, g1, d1, forward, longest_turn_);
+    if (made.saved == 0) made = try_short_run(cycle, t1, t2, to, g1, d1, forward, longest_turn_);
     if (made.saved > 0) {
       push_touched(made);
       return made.saved;
