@@ -60,9 +60,9 @@ Move try_short_run(PieceCycle& cycle, int t1, int t2, const Candidate& to, doubl
     if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
     beyond = c_exit ? cycle.before(far, forward) : cycle.after(far, forward);
     const double removed = cycle.cost(beyond, far) + to.bridge + g1;
-    // The bridge from p to n adds nothing below zero: where the run saves
-    // nothing without it, it saves nothing with it (every rounding step is
-    // monotone), and its length is not needed.
+    // The bridge from p to n only adds to what the run adds, and a rounded
+    // sum never falls as a term grows: where the run saves nothing without
+    // that bridge it saves nothing with it, and its length is not needed.
     const double to_t2 = cycle.cost(far, t2);
     if (!saves(removed, d1 + to_t2)) continue;
     const int p = c_exit ? beyond : beside, n = c_exit ? beside : beyond;

@@ -6,8 +6,9 @@
 // The moves are told from an end t1 and the end t2 across its bridge, in
 // the direction in which t2 follows t1 (forward, or backward through the
 // places): t1 is the exit of its piece in that direction; g1 is the length
-// of the bridge t1-t2, c another end, d1 the length from t1 to c (shorter
-// than g1). No move turns round more than `longest_turn` piece ends.
+// of the bridge t1-t2, c another end (seen as a Candidate, below), d1 the
+// length from t1 to c (shorter than g1). No move turns round more than
+// `longest_turn` piece ends.
 #pragma once
 
 #include <cstdint>
