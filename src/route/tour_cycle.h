@@ -80,7 +80,7 @@ class PieceCycle {
   bool stands_nowhere(int node) const { return piece(node) == pieces_; }
   // Whether piece k is a closed trail, which may start at any of its steps.
   [[gnu::always_inline]] bool closed_piece(int k) const {
-    return k < pieces_ && trails_.entry(k) == trails_.exit(k) && trails_.trail(k).steps > 1;
+    return k < pieces_ && trails_.trail(k).steps > 1 && trails_.entry(k) == trails_.exit(k);
   }
   // The point group where a node stands (-1 for the piece that stands
   // nowhere), and its point.
@@ -90,10 +90,12 @@ class PieceCycle {
   // The length of a bridge from a to b; 0 to or from the piece that stands
   // nowhere.
   // Inlined where it is called: the moves call it most of all, and a call
-  // costs as much as the length.
+  // costs as much as the length. The piece that stands nowhere stands at a
+  // point of NaNs, so that only a length that is no number asks which it is.
   [[gnu::always_inline]] double cost(int a, int b) const {
-    if (stands_nowhere(a) || stands_nowhere(b)) return 0;
-    return length_between(at_[a], at_[b]);
+    const double d = std::sqrt(squared_distance(at_[a], at_[b]));
+    if (d == d) return d;
+    return stands_nowhere(a) || stands_nowhere(b) ? 0 : HUGE_VAL;
   }
 
   int node_at(int place) const {
@@ -208,7 +210,7 @@ class PieceCycle {
  private:
   void set_group(int node, int g) {
     group_[node] = g;
-    if (g >= 0) at_[node] = points_.point(g);
+    at_[node] = g >= 0 ? points_.point(g) : Point{NAN, NAN};
   }
   void note(bool restart, int a, int b);
 

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
-Move try_two_opt(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                 int longest_turn) {
-  const int c2 = cycle.after(c, forward);
+Move try_two_opt(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1, double d1,
+                 bool forward, int longest_turn) {
+  const int c = to.end, c2 = to.across;
   if (c2 == t1 || c == t2 || cycle.turns_more_than(t2, c, forward, longest_turn)) return Move{};
-  const double added = d1 + cycle.cost(t2, c2), removed = g1 + cycle.cost(c, c2);
+  const double added = d1 + cycle.cost(t2, c2), removed = g1 + to.bridge;
   if (!saves(removed, added)) return Move{};
   cycle.exchange_bridges(t1, t2, c, c2, forward);
   return Move{removed - added, {t1, t2, c, c2}};
 }
 
-Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1,
-                         bool forward, int longest_turn) {
-  const int p = cycle.before(c, forward), c2 = cycle.after(c, forward);
+Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1,
+                         double d1, bool forward, int longest_turn) {
+  const int c = to.end, p = to.across, c2 = c ^ 1;  // c is its piece's entry
   const int n = cycle.after(c2, forward);
   if (c == t2 || n == t1 || cycle.turns_more_than(t2, c2, forward, longest_turn)) return Move{};
   const double added = d1 + cycle.cost(c2, p) + cycle.cost(t2, n);
-  const double removed = g1 + cycle.cost(p, c) + cycle.cost(c2, n);
+  const double removed = g1 + to.bridge + cycle.cost(c2, n);
   if (!saves(removed, added)) return Move{};
   forward = cycle.exchange_bridges(p, c, c2, n, forward);  // c's piece turned: .. p [c' c] n
   cycle.exchange_bridges(t1, t2, c, n, forward);
@@ -40,23 +40,33 @@ void move_run(PieceCycle& cycle, int p, int s1, int s2, int n, int a, int b, boo
 
 }  // namespace
 
-Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                   int longest_turn) {
-  const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-  // The run s1..s2 (in the direction) grows away from c, a piece at a time.
+Move try_short_run(PieceCycle& cycle, int t1, int t2, const Candidate& to, double g1, double d1,
+                   bool forward, int longest_turn) {
+  const int c = to.end, beside = to.across;
+  const bool c_exit = to.exit;
+  // The run s1..s2 (in the direction) grows away from c, a piece at a time,
+  // between p and n. The end beside c and the bridge to it stay the same
+  // for every run; the far end, the end beyond it and its bridge change.
+  // A piece's other end is the node beside it (its slot holds both), so
+  // only the steps across bridges ask the cycle.
   int s1 = c, s2 = c;
   int& far = c_exit ? s1 : s2;
-  auto step = [&] { far = c_exit ? cycle.before(far, forward) : cycle.after(far, forward); };
+  int beyond = c;  // the end across far's bridge
   for (int run = 1; run <= kLongestRun && run + 2 <= cycle.cycle(); ++run) {
-    if (run > 1) step();  // into the next piece
-    step();               // to that piece's other end
+    far = beyond ^ 1;  // the other end of the next piece
     if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
         PieceCycle::piece(far) == PieceCycle::piece(t2))
       return Move{};
     if (cycle.turns_more_than(s1, t1, forward, longest_turn)) return Move{};
-    const int p = cycle.before(s1, forward), n = cycle.after(s2, forward);
-    const double added = cycle.cost(p, n) + d1 + cycle.cost(far, t2);
-    const double removed = cycle.cost(p, s1) + cycle.cost(s2, n) + g1;
+    beyond = c_exit ? cycle.before(far, forward) : cycle.after(far, forward);
+    const double removed = cycle.cost(beyond, far) + to.bridge + g1;
+    // The bridge from p to n only adds to what the run adds, and a rounded
+    // sum never falls as a term grows: where the run saves nothing without
+    // that bridge it saves nothing with it, and its length is not needed.
+    const double to_t2 = cycle.cost(far, t2);
+    if (!saves(removed, d1 + to_t2)) continue;
+    const int p = c_exit ? beyond : beside, n = c_exit ? beside : beyond;
+    const double added = cycle.cost(p, n) + d1 + to_t2;
     if (saves(removed, added)) {
       move_run(cycle, p, s1, s2, n, t1, t2, !c_exit, forward);
       return Move{removed - added, {p, n, s1, s2, t1, t2}};

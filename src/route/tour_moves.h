@@ -6,8 +6,9 @@
 // The moves are told from an end t1 and the end t2 across its bridge, in
 // the direction in which t2 follows t1 (forward, or backward through the
 // places): t1 is the exit of its piece in that direction; g1 is the length
-// of the bridge t1-t2, c another end, d1 the length from t1 to c (shorter
-// than g1). No move turns round more than `longest_turn` piece ends.
+// of the bridge t1-t2, c another end (seen as a Candidate, below), d1 the
+// length from t1 to c (shorter than g1). No move turns round more than
+// `longest_turn` piece ends.
 #pragma once
 
 #include <cstdint>
@@ -42,24 +43,40 @@ constexpr int kLongestRun = 3;
 // at another step), for the capacity of the undo log.
 constexpr int kMostChangesPerMove = 3;
 
+// The end c that a move joins t1 to, as every move towards it sees it,
+// worked out once for them all: whether c is an exit (its bridge runs the
+// same way as t1's, in the direction), the end across its bridge and that
+// bridge's length.
+struct Candidate {
+  int end;
+  bool exit;
+  int across;
+  double bridge;
+};
+inline Candidate candidate(const PieceCycle& cycle, int c, bool forward) {
+  const bool exit = bool(cycle.place_of(c) & 1) == forward;
+  const int across = exit ? cycle.after(c, forward) : cycle.before(c, forward);
+  return Candidate{c, exit, across, cycle.cost(c, across)};
+}
+
 // 2-opt: where c's bridge runs the same way as t1's, the bridges t1-t2
 // and c-c2 become t1-c and t2-c2 (the run from t2 to c turned round).
-Move try_two_opt(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                 int longest_turn);
+Move try_two_opt(PieceCycle& cycle, int t1, int t2, const Candidate& c, double g1, double d1,
+                 bool forward, int longest_turn);
 
 // 2-opt through an entry: where c's bridge runs the other way, c's piece
 // is turned where it stands and the run from t2 to it is turned round:
 // t1 t2 .. p [c c'] n  ->  t1 [c c'] p .. t2 n.
-Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1,
-                         bool forward, int longest_turn);
+Move try_two_opt_turning(PieceCycle& cycle, int t1, int t2, const Candidate& c, double g1,
+                         double d1, bool forward, int longest_turn);
 
 // Or-opt: a run of up to kLongestRun pieces with c at one end moves in
 // between t1 and t2, c next to t1. Where c is an exit (its bridge runs the
 // same way as t1's) the run lies before it and goes in turned; where it is
 // an entry, the run lies after it and goes in as it is. The shortest run
 // that saves is taken.
-Move try_short_run(PieceCycle& cycle, int t1, int t2, int c, double g1, double d1, bool forward,
-                   int longest_turn);
+Move try_short_run(PieceCycle& cycle, int t1, int t2, const Candidate& c, double g1, double d1,
+                   bool forward, int longest_turn);
 
 // The closed-trail rotation: starts the closed trail in `slot` (which must
 // hold one) at the point of it that makes the bridges to it and from it

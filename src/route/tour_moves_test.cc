@@ -130,10 +130,12 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
             if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
             const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
             const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-            if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest);
+            const Candidate to = candidate(cycle, c, forward);
+            EXPECT_EQ(to.exit, c_exit);
+            if (which == 0 && c_exit) m = try_two_opt(cycle, t1, t2, to, g1, d1, forward, longest);
             if (which == 0 && !c_exit)
-              m = try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest);
-            if (which >= 1) m = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest);
+              m = try_two_opt_turning(cycle, t1, t2, to, g1, d1, forward, longest);
+            if (which >= 1) m = try_short_run(cycle, t1, t2, to, g1, d1, forward, longest);
           }
           expect_sound(cycle);
           if (m.saved == 0) {
@@ -152,6 +154,63 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
     // Each kind of move was made often enough to mean something.
     for (int which = 0; which < 5; ++which) EXPECT_GT(made[which], 20) << "move " << which;
   }
+}
+
+// The Or-opt move weighs the bridge between the run's neighbours only where
+// the run could save without it: it must make exactly the run that weighing
+// every bridge of every run finds first, with the same saving to the bit.
+TEST(TourMoves, AnOrOptRunIsTheFirstThatWeighingEveryBridgeFinds) {
+  int made = 0, none = 0;
+  for (int segment_length : {0, 3})
+    for (bool closed : {false, true})
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(testing::Message() << "closed " << closed << ", seed " << seed
+                                        << ", segments of " << segment_length);
+        RandomRoute r(20 + int(seed) * 4, int(seed) % 3, closed, seed, segment_length);
+        PieceCycle& cycle = r.cycle;
+        std::mt19937 rng(seed * 7u + 3);
+        for (int i = 0; i < 1500; ++i) {
+          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
+          const bool forward = cycle.place_of(t1) & 1;
+          const int t2 = cycle.after(t1, forward);
+          const int c = int(rng() % unsigned(cycle.nodes()));
+          if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
+          const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
+          const int longest = i % 2 ? cycle.nodes() : 8;
+          // Every run from c, one piece longer each time, every bridge weighed.
+          const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
+          Move expected;
+          int s1 = c, s2 = c;
+          for (int run = 1; run <= kLongestRun && run + 2 <= cycle.cycle(); ++run) {
+            int& far = c_exit ? s1 : s2;
+            for (int step = run > 1 ? 2 : 1; step > 0; --step)
+              far = c_exit ? cycle.before(far, forward) : cycle.after(far, forward);
+            if (PieceCycle::piece(far) == PieceCycle::piece(t1) ||
+                PieceCycle::piece(far) == PieceCycle::piece(t2) ||
+                cycle.turns_more_than(s1, t1, forward, longest))
+              break;
+            const int p = cycle.before(s1, forward), n = cycle.after(s2, forward);
+            const double added = cycle.cost(p, n) + d1 + cycle.cost(far, t2);
+            const double removed = cycle.cost(p, s1) + cycle.cost(s2, n) + g1;
+            if (saves(removed, added)) {
+              expected = Move{removed - added, {p, n, s1, s2, t1, t2}};
+              break;
+            }
+          }
+          const Move m =
+              try_short_run(cycle, t1, t2, candidate(cycle, c, forward), g1, d1, forward, longest);
+          ASSERT_EQ(m.saved, expected.saved) << "from " << t1 << " towards " << c;
+          ASSERT_EQ(m.touched_count, expected.touched_count);
+          for (int t = 0; t < m.touched_count; ++t) ASSERT_EQ(m.touched[t], expected.touched[t]);
+          if (m.saved > 0)
+            ++made;
+          else
+            ++none;
+          expect_sound(cycle);
+        }
+      }
+  EXPECT_GT(made, 100);
+  EXPECT_GT(none, 100);
 }
 
 // A double bridge changes its three bridges as it says; with the moves
@@ -195,8 +254,10 @@ TEST(TourMoves, ADoubleBridgeTakenBackRestoresTheRoute) {
             }
             Move m = i % 3 == 2 && closed_c ? restart_closed_trail(cycle, cycle.place_of(c) / 2)
                      : bool(cycle.place_of(c) & 1) == forward
-                         ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, cycle.nodes())
-                         : try_short_run(cycle, t1, t2, c, g1, d1, forward, cycle.nodes());
+                         ? try_two_opt(cycle, t1, t2, candidate(cycle, c, forward), g1, d1,
+                                       forward, cycle.nodes())
+                         : try_short_run(cycle, t1, t2, candidate(cycle, c, forward), g1, d1,
+                                         forward, cycle.nodes());
             if (m.saved > 0) ++moves;
           }
           cycle.take_back();

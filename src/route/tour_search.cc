@@ -43,6 +43,10 @@ constexpr int kMovesPerKick = 48;
 // the undo log's capacity.
 constexpr int kMostChangesPerKick = kTurnsPerKick + kMostChangesPerMove * kMovesPerKick;
 
+// What the search keeps of each piece: whether it is a closed trail, and
+// whether it is settled (tour_search.h).
+constexpr unsigned char kClosed = 1, kSettled = 2;
+
 // The memory left in `arena` beyond `reserved` bytes.
 std::size_t room(const Arena& arena, std::size_t reserved) {
   const std::size_t left = arena.size() - arena.mark();
@@ -58,7 +62,7 @@ TourSearch::TourSearch(Arena& arena, PieceCycle& cycle)
       queued_(arena.take<unsigned char>(std::size_t(cycle.nodes()))),
       settled_(arena.take<unsigned char>(std::size_t(cycle.cycle()))) {
   for (int u = 0; u < cycle.nodes(); ++u) queued_[u] = 0;
-  for (int k = 0; k < cycle.cycle(); ++k) settled_[k] = 0;
+  for (int k = 0; k < cycle.cycle(); ++k) settled_[k] = cycle.closed_piece(k) ? kClosed : 0;
 }
 
 // What the search takes beside the neighbours.
@@ -73,7 +77,7 @@ std::size_t TourSearch::rounds_bytes() const {
 }
 
 void TourSearch::push(int node) {
-  settled_[PieceCycle::piece(node)] = 0;  // its bridges changed
+  settled_[PieceCycle::piece(node)] &= ~kSettled;  // its bridges changed
   if (queued_[node]) return;
   queued_[node] = 1;
   int at = queue_head_ + queued_count_++;
@@ -98,10 +102,10 @@ double TourSearch::improve_from(int t1) {
   const double g1 = cycle.cost(t1, t2);
   if (!(g1 > 0)) return 0;
   const int k = PieceCycle::piece(t1);
-  if (cycle.closed_piece(k) && !settled_[k]) {
+  if (settled_[k] == kClosed) {
     const Move restarted = restart_closed_trail(cycle, cycle.place_of(t1) / 2);
     push_touched(restarted);
-    settled_[k] = 1;
+    settled_[k] = kClosed | kSettled;
     if (restarted.saved > 0) return restarted.saved;
   }
   const int* near = neighbours_.of(t1);
@@ -109,16 +113,16 @@ double TourSearch::improve_from(int t1) {
   for (int j = cycle.open() ? -2 : 0; j < neighbours_.count; ++j) {
     const int c = j < 0 ? nowhere + 2 + j : near[j];
     if (c < 0) break;
-    const double d1 = cycle.cost(t1, c);
+    const double d1 = j < 0 ? 0.0 : cycle.cost(t1, c);  // no length to where nothing stands
     if (!(d1 < g1)) {
       if (j >= 0) break;  // the nearest come first
       continue;
     }
     if (PieceCycle::piece(c) == k) continue;
-    const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
-    Move made = c_exit ? try_two_opt(cycle, t1, t2, c, g1, d1, forward, longest_turn_)
-                       : try_two_opt_turning(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
-    if (made.saved == 0) made = try_short_run(cycle, t1, t2, c, g1, d1, forward, longest_turn_);
+    const Candidate to = candidate(cycle, c, forward);
+    Move made = to.exit ? try_two_opt(cycle, t1, t2, to, g1, d1, forward, longest_turn_)
+                        : try_two_opt_turning(cycle, t1, t2, to, g1, d1, forward, longest_turn_);
+    if (made.saved == 0) made = try_short_run(cycle, t1, t2, to, g1, d1, forward, longest_turn_);
     if (made.saved > 0) {
       push_touched(made);
       return made.saved;
@@ -213,7 +217,7 @@ void TourSearch::kick_in_rounds(Arena& arena, long tries, uint64_t seed) {
   std::copy(cycle_.rotations(), cycle_.rotations() + c, start_rotation);
   auto take_up = [&](const int* order, const int* rotation) {
     cycle_.take_up(order, rotation);
-    for (std::size_t k = 0; k < c; ++k) settled_[k] = 0;
+    for (std::size_t k = 0; k < c; ++k) settled_[k] &= ~kSettled;
   };
   double best = HUGE_VAL;
   Random seeds{seed | 1};

@@ -59,8 +59,9 @@ class TourSearch {
   int longest_turn_;
   int* queue_;
   unsigned char* queued_;
-  // For each piece: no bridge of it has changed since a closed trail was
-  // last started at its best point.
+  // For each piece: whether it is a closed trail, and whether no bridge of
+  // it has changed since it was last started at its best point (flags,
+  // tour_search.cc).
   unsigned char* settled_;
   int queue_head_ = 0, queued_count_ = 0;
   long tries_ = 0;  // piece ends the moves were tried from
