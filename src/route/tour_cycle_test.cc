@@ -20,19 +20,10 @@ namespace {
 // A cycle of `pieces` segments apart (an open route's one more), laid
 // out in piece order, with the list's segments `segment_length` places
 // long (0: as the product chooses), and the plain table it must match.
-struct CycleAndTable {
-  test_support::RoutePieces pieces;
-  Trails trails;
-  std::vector<int> order, rotation;
-  PieceCycle cycle;
+struct CycleAndTable : test_support::RouteCycle {
   std::vector<int> table;  // the node at each place, turned as a plain table
   CycleAndTable(int count, int outlines, bool closed, int segment_length, unsigned seed)
-      : pieces(count, outlines, seed),
-        trails(pieces.memory.arena, pieces.kept.data(), int(pieces.kept.size()), pieces.groups),
-        order(std::size_t(2 * (trails.trail_count() + 1))),
-        rotation(std::size_t(trails.trail_count() + 1)),
-        cycle(pieces.memory.arena, trails, pieces.groups, closed, order.data(), rotation.data(),
-              segment_length) {
+      : RouteCycle(count, outlines, closed, seed, segment_length) {
     std::mt19937 rng(seed);
     for (int k = 0; k < cycle.cycle(); ++k) {
       const bool turned = rng() & 1;

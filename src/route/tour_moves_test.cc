@@ -22,18 +22,9 @@ namespace {
 // A cycle of the pieces laid out at random, with their tables; the
 // cycle's segments `segment_length` places long (0: as the product
 // chooses, one table for routes this small).
-struct RandomRoute {
-  test_support::RoutePieces pieces;
-  Trails trails;
-  std::vector<int> order, rotation;
-  PieceCycle cycle;
+struct RandomRoute : test_support::RouteCycle {
   RandomRoute(int segments, int outlines, bool closed, unsigned seed, int segment_length)
-      : pieces(segments, outlines, seed),
-        trails(pieces.memory.arena, pieces.kept.data(), int(pieces.kept.size()), pieces.groups),
-        order(std::size_t(2 * (trails.trail_count() + 1))),
-        rotation(std::size_t(trails.trail_count() + 1)),
-        cycle(pieces.memory.arena, trails, pieces.groups, closed, order.data(), rotation.data(),
-              segment_length) {
+      : RouteCycle(segments, outlines, closed, seed, segment_length) {
     std::mt19937 rng(seed);
     std::vector<int> slots(std::size_t(cycle.cycle()));
     std::iota(slots.begin(), slots.end(), 0);

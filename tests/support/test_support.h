@@ -27,6 +27,7 @@
 #include "output/segment_sink.h"
 #include "route/arena.h"
 #include "route/point_groups.h"
+#include "route/tour_cycle.h"
 #include "route/trails.h"
 
 namespace test_support {
@@ -230,6 +231,24 @@ struct RoutePieces {
   double between(int g, int h) const {
     return std::sqrt(squared_distance(groups.point(g), groups.point(h)));
   }
+};
+
+// The pieces of RoutePieces as trails, and the tour's cycle of them with
+// its places not yet laid out (a test lays them out with put()); the
+// cycle's two-level list cut into segments `segment_length` places long
+// (0: as the program chooses).
+struct RouteCycle {
+  RoutePieces pieces;
+  Trails trails;
+  std::vector<int> order, rotation;
+  PieceCycle cycle;
+  RouteCycle(int count, int outlines, bool closed, unsigned seed, int segment_length)
+      : pieces(count, outlines, seed),
+        trails(pieces.memory.arena, pieces.kept.data(), int(pieces.kept.size()), pieces.groups),
+        order(std::size_t(2 * (trails.trail_count() + 1))),
+        rotation(std::size_t(trails.trail_count() + 1)),
+        cycle(pieces.memory.arena, trails, pieces.groups, closed, order.data(), rotation.data(),
+              segment_length) {}
 };
 
 }  // namespace test_support
