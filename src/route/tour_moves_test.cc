@@ -42,6 +42,23 @@ struct RandomRoute : test_support::RouteCycle {
     if (cycle.closed_piece(k)) return cycle.start_point(k, cycle.rotation(k));
     return node & 1 ? trails.exit(k) : trails.entry(k);
   }
+  // A random piece end t1, the end across its bridge, and another end c
+  // of another piece to try a move towards; false where c is t1's piece.
+  struct Try {
+    int t1, t2, c;
+    bool forward;
+    double g1, d1;
+  };
+  bool random_try(std::mt19937& rng, Try* t) const {
+    t->t1 = int(rng() % unsigned(2 * cycle.pieces()));
+    t->forward = cycle.place_of(t->t1) & 1;
+    t->t2 = cycle.after(t->t1, t->forward);
+    t->c = int(rng() % unsigned(cycle.nodes()));
+    if (PieceCycle::piece(t->c) == PieceCycle::piece(t->t1)) return false;
+    t->g1 = cycle.cost(t->t1, t->t2);
+    t->d1 = cycle.cost(t->t1, t->c);
+    return true;
+  }
   // The node at each place.
   std::vector<int> places() const {
     std::vector<int> at;
@@ -114,12 +131,9 @@ TEST(TourMoves, EachMoveKeepsTheCycleSoundAndSavesWhatItClaims) {
             if (!cycle.closed_piece(PieceCycle::piece(cycle.node_at(2 * slot)))) continue;
             m = restart_closed_trail(cycle, slot);
           } else {
-            const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
-            const bool forward = cycle.place_of(t1) & 1;
-            const int t2 = cycle.after(t1, forward);
-            const int c = int(rng() % unsigned(cycle.nodes()));
-            if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
-            const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
+            RandomRoute::Try t;
+            if (!r.random_try(rng, &t)) continue;
+            const auto [t1, t2, c, forward, g1, d1] = t;
             const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
             const Candidate to = candidate(cycle, c, forward);
             EXPECT_EQ(to.exit, c_exit);
@@ -161,12 +175,9 @@ TEST(TourMoves, AnOrOptRunIsTheFirstThatWeighingEveryBridgeFinds) {
         PieceCycle& cycle = r.cycle;
         std::mt19937 rng(seed * 7u + 3);
         for (int i = 0; i < 1500; ++i) {
-          const int t1 = int(rng() % unsigned(2 * cycle.pieces()));
-          const bool forward = cycle.place_of(t1) & 1;
-          const int t2 = cycle.after(t1, forward);
-          const int c = int(rng() % unsigned(cycle.nodes()));
-          if (PieceCycle::piece(c) == PieceCycle::piece(t1)) continue;
-          const double g1 = cycle.cost(t1, t2), d1 = cycle.cost(t1, c);
+          RandomRoute::Try t;
+          if (!r.random_try(rng, &t)) continue;
+          const auto [t1, t2, c, forward, g1, d1] = t;
           const int longest = i % 2 ? cycle.nodes() : 8;
           // Every run from c, one piece longer each time, every bridge weighed.
           const bool c_exit = bool(cycle.place_of(c) & 1) == forward;
