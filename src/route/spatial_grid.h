@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 #include "base/segment.h"
 #include "route/arena.h"
