@@ -64,7 +64,7 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance, bool note_fir
   mask_ = slots - 1;
   lookup_mark_ = arena.mark();
   keys_ = arena.take<Key>(std::size_t(most));
-  if (noting_) noted_words_ = arena.take<uint64_t>(2 * std::size_t(most));
+  const std::size_t slots_mark = arena.mark();
   slots_ = arena.take<int>(std::size_t(slots));
   // Noting, the table is filled only where a lookup follows.
   if (!noting_) start_lookup();
@@ -72,6 +72,21 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance, bool note_fir
   made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
   near_slots_ = arena.take<int>(std::size_t(slots));
   arc_areas_ = arena.take<uint64_t>(kArcAreaWords);
+  if (noting_) {
+    // The words the noted ends are sorted by lie over the tables of the
+    // lookup, which are wanted only once the noted ends are grouped (the
+    // keys' table follows right on, so they are aligned), and the groups
+    // it gives past both: where few ends are noted before an arc comes,
+    // few pages more are touched.
+    const std::size_t lookup_bytes = arena.mark() - slots_mark;
+    const std::size_t words_bytes = 2 * std::size_t(most) * sizeof(uint64_t);
+    const std::size_t groups_at = (words_bytes > lookup_bytes ? words_bytes : lookup_bytes + 7) & ~std::size_t(7);
+    const std::size_t bytes = groups_at + std::size_t(most) * sizeof(int);
+    arena.take<unsigned char>(bytes - lookup_bytes);
+    unsigned char* const region = reinterpret_cast<unsigned char*>(slots_);
+    noted_words_ = reinterpret_cast<uint64_t*>(region);
+    noted_groups_ = reinterpret_cast<int*>(region + groups_at);
+  }
 }
 
 void PointGroups::start_lookup() {
@@ -418,7 +433,7 @@ const int* PointGroups::group_noted(bool look_up_after) {
   // key, and after that the groups.
   static_assert(kDigits % 2 == 1, "the words sorted lie in the second table");
   int* first_of = reinterpret_cast<int*>(to);
-  int* group_of_end = first_of + n;
+  int* group_of_end = noted_groups_;
   for (int e = 0; e < n; ++e) first_of[e] = e;
   constexpr uint64_t kEnd = (uint64_t(1) << kNotedBits) - 1;
   constexpr uint64_t kSorted = ((uint64_t(1) << (kDigitBits * kDigits)) - 1) << kNotedBits;

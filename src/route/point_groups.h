@@ -124,12 +124,13 @@ class PointGroups {
   Point* points_;
   int count_ = 0;
   // Noting ends (see note_ends); they stand where the groups will. The
-  // words they are sorted by, twice as many as can be noted, come after
-  // the keys, so that the tables taken once the lookup is dropped fall on
-  // the same pages.
+  // words they are sorted by (twice as many as can be noted) and the groups
+  // that group_noted gives lie in the lookup's memory, where the trails'
+  // tables fall once the lookup is dropped.
   bool noting_;
   int noted_ = 0;
   uint64_t* noted_words_ = nullptr;
+  int* noted_groups_ = nullptr;
   void start_lookup();
   double tolerance_;
   double squared_tolerance_;
