@@ -47,9 +47,9 @@ void RouteChain::keep(const KeptSegment& piece) {
 
 bool RouteChain::add(const Segment& segment, int polyline_block) {
   int a, b;
-  if (groups_.noting() ? !groups_.note_ends(segment.start, segment.end, &a, &b)
-                       : !groups_.group_ends(segment.start, segment.end, &a, &b))
-    return false;
+  // While the groups note ends, a and b are the ends' numbers, which
+  // group_noted turns into groups.
+  if (!groups_.group_ends(segment.start, segment.end, &a, &b)) return false;
   keep(KeptSegment{a, b, polyline_block});
   ++segments_taken_;
   if (options_.traces()) trace_segment_taken(options_.marker_mode, segments_taken_, 0, segment);

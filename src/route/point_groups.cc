@@ -13,9 +13,10 @@ namespace {
 // the word it is sorted by.
 constexpr int kNotedBits = 17;
 constexpr int kMostNoted = 1 << kNotedBits;
-// The sort's digits: three of twelve bits, above the end's number.
+// The sort's digits: two of twelve bits, above the end's number. Ends of
+// other keys may share the bits; their keys tell them apart.
 constexpr int kDigitBits = 12;
-constexpr int kDigits = 3;
+constexpr int kDigits = 2;
 constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
 
 // Points written alike differ by less than 10^-12 in each coordinate, so
@@ -368,7 +369,8 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
   *end_group = b;
 }
 
-bool PointGroups::note_ends(Point start, Point end, int* start_end, int* end_end) {
+// Out of line: grouping one by one stays inlined where group_ends is.
+[[gnu::noinline]] bool PointGroups::note_ends(Point start, Point end, int* start_end, int* end_end) {
   // A segment mostly starts where the one before ended, at the very same
   // double: that end stands for its start too.
   const bool follows = noted_ > 0 && same_bits(start, points_[noted_ - 1]) && finite(start);
@@ -390,7 +392,7 @@ bool PointGroups::note_ends(Point start, Point end, int* start_end, int* end_end
 
 // Each end joins the first end noted with its key, and the first ends of
 // their keys are the groups, in the order noted. The ends are sorted by
-// a hash of their key (its 36 bits above the end's number in one word),
+// a hash of their key (its low 24 bits above the end's number in one word),
 // so that ends with one key stand together, in the order noted; ends of
 // other keys with the same bits are told apart by their keys.
 const int* PointGroups::group_noted(bool look_up_after) {
@@ -428,10 +430,8 @@ const int* PointGroups::group_noted(bool look_up_after) {
     }
     std::swap(from, to);
   }
-  // `from` holds the sorted words (the second table, after an odd count
-  // of passes); the first now holds, for each end, the first end of its
-  // key, and after that the groups.
-  static_assert(kDigits % 2 == 1, "the words sorted lie in the second table");
+  // `from` holds the sorted words; the other table now holds, for each
+  // end, the first end of its key.
   int* first_of = reinterpret_cast<int*>(to);
   int* group_of_end = noted_groups_;
   for (int e = 0; e < n; ++e) first_of[e] = e;
@@ -481,6 +481,7 @@ const int* PointGroups::group_noted(bool look_up_after) {
 }
 
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (noting_) return note_ends(start, end, start_group, end_group);
   // A segment mostly starts where the one before ended, at the very same
   // double: its start's key and group are those found for that end.
   const bool follows = last_end_.group != kNone && same_bits(start, last_end_.point);

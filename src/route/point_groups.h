@@ -64,8 +64,8 @@ class PointGroups {
   bool group_ends(Point start, Point end, int* start_group, int* end_group);
   // Without a tolerance, a selection's segments up to its first arc are
   // grouped all at once, from their ends' keys sorted, not looked up one
-  // by one in a table at random. While `noting()`, `note_ends` takes the
-  // place of group_ends: false where the two ends meet (the segment is
+  // by one in a table at random. While `noting()`, group_ends notes the
+  // ends (note_ends): false where the two ends meet (the segment is
   // dropped, as group_ends drops it), and otherwise the numbers of the two
   // ends among those noted, in the order noted. `group_noted` then gives
   // `group_of_end[e]` for each noted end e, the same groups, in the same
