@@ -33,7 +33,7 @@ RouteChain::RouteChain(SegmentSink& out, const Options& options, Arena& arena,
       arena_(arena),
       segments_(arena.take<KeptSegment>(kLineLimit)),
       arcs_(arena),
-      groups_(arena, 2 * int(kLineLimit), options.tolerance),
+      groups_(arena, 2 * int(kLineLimit), options.tolerance, true),
       effort_(effort) {}
 
 void RouteChain::keep(const KeptSegment& piece) {
@@ -47,6 +47,8 @@ void RouteChain::keep(const KeptSegment& piece) {
 
 bool RouteChain::add(const Segment& segment, int polyline_block) {
   int a, b;
+  // While the groups note ends, a and b are the ends' numbers, which
+  // group_noted turns into groups.
   if (!groups_.group_ends(segment.start, segment.end, &a, &b)) return false;
   keep(KeptSegment{a, b, polyline_block});
   ++segments_taken_;
@@ -57,6 +59,7 @@ bool RouteChain::add(const Segment& segment, int polyline_block) {
 void RouteChain::add_arc(long record, const ArcEnds& ends, std::string_view text,
                          int polyline_block) {
   int a, b;
+  if (groups_.noting()) group_noted(true);
   groups_.group_arc_ends(ends.start, ends.end, &a, &b);
   ArcEnds kept = ends;
   // Inside a polyline block an arc that ends where the block's last segment
@@ -134,9 +137,18 @@ void RouteChain::take_arc_pieces() {
   arena_.release(mark);
 }
 
+void RouteChain::group_noted(bool look_up_after) {
+  const int* group_of_end = groups_.group_noted(look_up_after);
+  for (int i = 0; i < count_; ++i) {
+    segments_[i].start = group_of_end[segments_[i].start];
+    segments_[i].end = group_of_end[segments_[i].end];
+  }
+}
+
 void RouteChain::take_pieces() {
   if (pieces_taken_) return;
   pieces_taken_ = true;
+  if (groups_.noting()) group_noted(false);
   groups_.drop_lookup(arena_);
   take_arc_pieces();
 }

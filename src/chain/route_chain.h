@@ -67,6 +67,10 @@ class RouteChain : public Chain {
   int bridges() const { return bridges_; }
 
  private:
+  // The segments kept so far take their groups from the ends noted
+  // (PointGroups::note_ends); with `look_up_after`, the ones to come are
+  // grouped as they come.
+  void group_noted(bool look_up_after);
   void keep(const KeptSegment& piece);
   // Decides which arcs are pieces, leaves the others out of the route, and
   // writes each group that holds an arc end at the first one.

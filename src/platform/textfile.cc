@@ -162,6 +162,28 @@ Piece read_piece(Reader& r, std::string_view* piece) {
   return Piece::ok;
 }
 
+long skip_lines(Reader& r, char first, long most) {
+  r.buf[r.nul_at] = r.under_nul;
+  long count = 0;
+  while (count < most) {
+    if (r.end - r.pos < kLookAhead) {
+      fill(r);
+      if (r.failed) break;
+    }
+    const char* const p = r.buf + r.pos;
+    const std::size_t avail = r.end - r.pos;
+    if (avail == 0 || *p != first) break;
+    const char* const lf = static_cast<const char*>(std::memchr(p, '\n', avail));
+    if (!lf) break;
+    r.pos += std::size_t(lf - p) + 1;
+    ++count;
+  }
+  // No NUL stands in the buffer now.
+  r.nul_at = r.pos;
+  r.under_nul = r.buf[r.pos];
+  return count;
+}
+
 bool close(Reader& r) {
   bool ok = disk::close(r.h);
   r.h = disk::kNoFile;

@@ -61,6 +61,13 @@ bool open(Reader& r, const char* name);
 // inside it included, with a NUL after its last byte; it stays valid until
 // the next read. The piece is cut in the buffer itself, never copied.
 Piece read_piece(Reader& r, std::string_view* piece);
+// Passes over up to `most` whole lines that start with `first`, from the
+// next piece on, without cutting them into pieces: each is one record,
+// however many pieces it takes. Stops before the first line that starts
+// otherwise, or that does not end in the buffer as it stands once filled
+// (read_piece takes that one, and tells a failed read); gives the count
+// passed over.
+long skip_lines(Reader& r, char first, long most);
 bool close(Reader& r);
 
 // Writes a text file through a buffer of its own. The disk is written a

@@ -95,6 +95,68 @@ TEST(TextReader, CutsAsTheModelOverGeneratedFiles) {
   }
 }
 
+// Lines passed over by skip_lines are whole records: reading goes on at
+// the next line's first piece, and the records read keep their numbers.
+// Lines that start with a blank (to be passed over) or not, of every
+// length around the piece's size, with every line end, over several disk
+// reads; the reader passes over up to a random count each time.
+TEST(TextReader, SkipsWholeLinesThatStartWithTheByte) {
+  std::mt19937 rng(11);
+  const char* const ends[] = {"\r\n", "\r\n", "\n", "\r\r\n", "\r", ""};
+  const ScratchFile file("in");
+  static text::Reader r;
+  long passed_in_all = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const std::size_t size = round % 4 == 0 ? 150000 : rng() % 5000;
+    while (bytes.size() < size) {
+      const std::size_t len = rng() % 5 == 0 ? 250 + rng() % 8 : 1 + rng() % 60;
+      const char first = rng() % 4 ? ' ' : 'x';
+      for (std::size_t i = 0; i < len; ++i) bytes += i == 0 ? first : rng() % 40 ? 'a' : '\r';
+      bytes += ends[rng() % 6];
+    }
+    // The model's records: the first piece of each line.
+    std::vector<std::string> lines;
+    bool line_start = true;
+    for (const std::string& piece : model_pieces(bytes)) {
+      if (line_start) lines.push_back(piece);
+      line_start = piece.back() == '\n';
+    }
+    write_bytes(file.c_str(), bytes);
+    ASSERT_TRUE(text::open(r, file.c_str()));
+    std::string_view piece;
+    long record = 0;
+    line_start = true;
+    while (text::read_piece(r, &piece) == text::Piece::ok) {
+      ASSERT_EQ(piece.data()[piece.size()], '\0');
+      if (line_start) {
+        ASSERT_LT(record, long(lines.size())) << "round " << round;
+        ASSERT_EQ(std::string(piece), lines[std::size_t(record)])
+            << "round " << round << ", record " << record;
+        ++record;
+      }
+      line_start = piece.back() == '\n';
+      if (!line_start) continue;
+      const long most = long(rng() % 30);
+      const long passed = text::skip_lines(r, ' ', most);
+      ASSERT_LE(passed, most);
+      for (long k = record; k < record + passed; ++k) ASSERT_EQ(lines[std::size_t(k)][0], ' ');
+      record += passed;
+      passed_in_all += passed;
+      // It stops short only before a line that starts otherwise, or one
+      // that may not end in the buffer: longer than a piece, or the last.
+      if (passed < most && record < long(lines.size())) {
+        const std::string& next = lines[std::size_t(record)];
+        EXPECT_TRUE(next[0] != ' ' || next.back() != '\n' || record + 1 == long(lines.size()))
+            << "round " << round << ", record " << record;
+      }
+    }
+    EXPECT_EQ(record, long(lines.size())) << "round " << round;
+    text::close(r);
+  }
+  EXPECT_GT(passed_in_all, 5000);
+}
+
 TEST(TextReader, CrLfAcrossTheBufferBoundary) {
   // Place a CR LF so that the CR is the last byte of the first disk read.
   const std::size_t chunk = text::Reader::kBlockSize;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "base/console.h"
 #include "base/texts.h"
@@ -108,6 +109,8 @@ RecordReader::Fate RecordReader::fate_of(Code code) {
   return Fate::dropped;
 }
 
+constexpr long kNoLimit = std::numeric_limits<long>::max();
+
 template <typename Dispatch>
 bool RecordReader::read_records(const Dispatch& dispatch) {
   std::string_view piece;
@@ -125,6 +128,7 @@ bool RecordReader::read_records(const Dispatch& dispatch) {
     else if (fate == Fate::copied)
       dispatch.continued(piece);
     continues = piece.back() != '\n';
+    if (!continues) record += dispatch.skipped(record);
   }
 }
 
@@ -138,6 +142,7 @@ bool RecordReader::read_all() {
     void continued(std::string_view piece) const {
       if (!reader.reads_twice_) reader.write(Fate::copied, piece);
     }
+    long skipped(long) const { return 0; }
   };
   return read_records(Pass{*this});
 }
@@ -149,6 +154,12 @@ bool RecordReader::write_all() {
       return reader.write_again(record, piece);
     }
     void continued(std::string_view piece) const { reader.out_.put(piece); }
+    // The segment records are the chain's: the pass writes none, and
+    // passes over them unread, up to the one the chain is written at.
+    long skipped(long next) const {
+      const long most = reader.chain_record_ >= next ? reader.chain_record_ - next : kNoLimit;
+      return text::skip_lines(reader.file_, ' ', most);
+    }
   };
   current_ = AttributesInEffect{};
   chain_.take_pieces();

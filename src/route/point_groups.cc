@@ -3,10 +3,21 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "base/number_format.h"
 
 namespace {
+
+// The ends that can be noted: an end's number fits in the low bits of
+// the word it is sorted by.
+constexpr int kNotedBits = 17;
+constexpr int kMostNoted = 1 << kNotedBits;
+// The sort's digits: two of twelve bits, above the end's number. Ends of
+// other keys may share the bits; their keys tell them apart.
+constexpr int kDigitBits = 12;
+constexpr int kDigits = 2;
+constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
 
 // Points written alike differ by less than 10^-12 in each coordinate, so
 // by less than this in all.
@@ -38,8 +49,10 @@ bool coordinates_written_alike(double a, double b) {
 
 }  // namespace
 
-PointGroups::PointGroups(Arena& arena, int most, double tolerance)
-    : points_(arena.take<Point>(std::size_t(most))),
+PointGroups::PointGroups(Arena& arena, int most, double tolerance, bool note_first)
+    : arena_(arena),
+      points_(arena.take<Point>(std::size_t(most))),
+      noting_(note_first && tolerance == 0 && most <= kMostNoted),
       tolerance_(tolerance),
       squared_tolerance_(tolerance * tolerance),
       cell_size_(2 * (tolerance > kAlikeReach ? tolerance : kAlikeReach)) {
@@ -52,12 +65,33 @@ PointGroups::PointGroups(Arena& arena, int most, double tolerance)
   mask_ = slots - 1;
   lookup_mark_ = arena.mark();
   keys_ = arena.take<Key>(std::size_t(most));
+  const std::size_t slots_mark = arena.mark();
   slots_ = arena.take<int>(std::size_t(slots));
-  for (uint64_t i = 0; i < slots; ++i) slots_[i] = kNone;
+  // Noting, the table is filled only where a lookup follows.
+  if (!noting_) start_lookup();
   // Taken now, touched only once an arc end comes.
   made_by_arc_ = arena.take<unsigned char>(std::size_t(most));
   near_slots_ = arena.take<int>(std::size_t(slots));
   arc_areas_ = arena.take<uint64_t>(kArcAreaWords);
+  if (noting_) {
+    // The words the noted ends are sorted by lie over the tables of the
+    // lookup, which are wanted only once the noted ends are grouped (the
+    // keys' table follows right on, so they are aligned), and the groups
+    // it gives past both: where few ends are noted before an arc comes,
+    // few pages more are touched.
+    const std::size_t lookup_bytes = arena.mark() - slots_mark;
+    const std::size_t words_bytes = 2 * std::size_t(most) * sizeof(uint64_t);
+    const std::size_t groups_at = (words_bytes > lookup_bytes ? words_bytes : lookup_bytes + 7) & ~std::size_t(7);
+    const std::size_t bytes = groups_at + std::size_t(most) * sizeof(int);
+    arena.take<unsigned char>(bytes - lookup_bytes);
+    unsigned char* const region = reinterpret_cast<unsigned char*>(slots_);
+    noted_words_ = reinterpret_cast<uint64_t*>(region);
+    noted_groups_ = reinterpret_cast<int*>(region + groups_at);
+  }
+}
+
+void PointGroups::start_lookup() {
+  for (uint64_t i = 0; i <= mask_; ++i) slots_[i] = kNone;
 }
 
 void PointGroups::drop_lookup(Arena& arena) {
@@ -335,7 +369,119 @@ void PointGroups::group_arc_ends(Point start, Point end, int* start_group, int* 
   *end_group = b;
 }
 
+// Out of line: grouping one by one stays inlined where group_ends is.
+[[gnu::noinline]] bool PointGroups::note_ends(Point start, Point end, int* start_end, int* end_end) {
+  // A segment mostly starts where the one before ended, at the very same
+  // double: that end stands for its start too.
+  const bool follows = noted_ > 0 && same_bits(start, points_[noted_ - 1]) && finite(start);
+  const Key ks = follows ? keys_[noted_ - 1] : key_of(start), ke = key_of(end);
+  // Ends written alike meet: the segment has no length to the host.
+  if (finite(start) && finite(end) && ks.x == ke.x && ks.y == ke.y) return false;
+  if (follows) {
+    *start_end = noted_ - 1;
+  } else {
+    points_[noted_] = start;
+    keys_[noted_] = ks;
+    *start_end = noted_++;
+  }
+  points_[noted_] = end;
+  keys_[noted_] = ke;
+  *end_end = noted_++;
+  return true;
+}
+
+// Each end joins the first end noted with its key, and the first ends of
+// their keys are the groups, in the order noted. The ends are sorted by
+// a hash of their key (its low 24 bits above the end's number in one word),
+// so that ends with one key stand together, in the order noted; ends of
+// other keys with the same bits are told apart by their keys.
+const int* PointGroups::group_noted(bool look_up_after) {
+  noting_ = false;
+  const int n = noted_;
+  const std::size_t mark = arena_.mark();
+  uint64_t* words = noted_words_;
+  uint64_t* sorted = noted_words_ + n;
+  uint32_t* counts = arena_.take<uint32_t>(kDigits * kBuckets);
+  for (std::size_t i = 0; i < kDigits * kBuckets; ++i) counts[i] = 0;
+  int m = 0;  // the finite ends; one that is not meets nothing
+  for (int e = 0; e < n; ++e) {
+    if (!finite(points_[e])) continue;
+    const uint64_t h = mix(uint64_t(keys_[e].x), uint64_t(keys_[e].y));
+    const uint64_t w = (h << kNotedBits) | uint64_t(e);
+    words[m++] = w;
+    for (int d = 0; d < kDigits; ++d)
+      ++counts[std::size_t(d) * kBuckets + (w >> (kNotedBits + kDigitBits * d) & (kBuckets - 1))];
+  }
+  // Least significant digit first; each pass keeps the order of the last.
+  uint64_t* from = words;
+  uint64_t* to = sorted;
+  for (int d = 0; d < kDigits; ++d) {
+    uint32_t* c = counts + std::size_t(d) * kBuckets;
+    uint32_t at = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const uint32_t k = c[b];
+      c[b] = at;
+      at += k;
+    }
+    const int shift = kNotedBits + kDigitBits * d;
+    for (int i = 0; i < m; ++i) {
+      const uint64_t w = from[i];
+      to[c[w >> shift & (kBuckets - 1)]++] = w;
+    }
+    std::swap(from, to);
+  }
+  // `from` holds the sorted words; the other table now holds, for each
+  // end, the first end of its key.
+  int* first_of = reinterpret_cast<int*>(to);
+  int* group_of_end = noted_groups_;
+  for (int e = 0; e < n; ++e) first_of[e] = e;
+  constexpr uint64_t kEnd = (uint64_t(1) << kNotedBits) - 1;
+  constexpr uint64_t kSorted = ((uint64_t(1) << (kDigitBits * kDigits)) - 1) << kNotedBits;
+  for (int i = 0; i < m;) {
+    int j = i + 1;
+    while (j < m && ((from[j] ^ from[i]) & kSorted) == 0) ++j;
+    // A run of ends with the same bits, in the order noted: mostly of one
+    // key, whose first end is the run's first.
+    for (int k = i + 1; k < j; ++k) {
+      const int e = int(from[k] & kEnd);
+      for (int l = i; l < k; ++l) {
+        const int f = int(from[l] & kEnd);
+        if (first_of[f] == f && keys_[f].x == keys_[e].x && keys_[f].y == keys_[e].y) {
+          first_of[e] = f;
+          break;
+        }
+      }
+    }
+    i = j;
+  }
+  // Numbered in the order noted; a group's point and key move down to its
+  // number, which is never above its first end's.
+  count_ = 0;
+  for (int e = 0; e < n; ++e) {
+    const int f = first_of[e];
+    if (f == e) {
+      const int g = count_++;
+      points_[g] = points_[e];
+      keys_[g] = keys_[e];
+      group_of_end[e] = g;
+    } else {
+      group_of_end[e] = group_of_end[f];
+    }
+  }
+  arena_.release(mark);
+  if (!look_up_after) return group_of_end;
+  start_lookup();
+  for (int g = 0; g < count_; ++g) {
+    if (!finite(points_[g])) continue;
+    uint64_t i = mix(uint64_t(keys_[g].x), uint64_t(keys_[g].y)) & mask_;
+    while (slots_[i] != kNone) i = (i + 1) & mask_;
+    slots_[i] = g;
+  }
+  return group_of_end;
+}
+
 bool PointGroups::group_ends(Point start, Point end, int* start_group, int* end_group) {
+  if (noting_) return note_ends(start, end, start_group, end_group);
   // A segment mostly starts where the one before ended, at the very same
   // double: its start's key and group are those found for that end.
   const bool follows = last_end_.group != kNone && same_bits(start, last_end_.point);

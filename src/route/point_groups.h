@@ -38,7 +38,9 @@ class PointGroups {
   // Room for `most` groups, taken from `arena`; a `tolerance` of 0 means
   // ends meet only when they are written alike. The lookup table is taken
   // last, so that `drop_lookup` can give it back.
-  PointGroups(Arena& arena, int most, double tolerance);
+  // With `note_first`, and no tolerance, the ends are noted first (see
+  // note_ends).
+  PointGroups(Arena& arena, int most, double tolerance, bool note_first = false);
 
   // The group that `p` joins, or kNone where it would stand for itself.
   int find(Point p) const;
@@ -60,6 +62,22 @@ class PointGroups {
   // one group only by an arc end's reach keep the segment: one of them
   // stands for itself.
   bool group_ends(Point start, Point end, int* start_group, int* end_group);
+  // Without a tolerance, a selection's segments up to its first arc are
+  // grouped all at once, from their ends' keys sorted, not looked up one
+  // by one in a table at random. While `noting()`, group_ends notes the
+  // ends (note_ends): false where the two ends meet (the segment is
+  // dropped, as group_ends drops it), and otherwise the numbers of the two
+  // ends among those noted, in the order noted. `group_noted` then gives
+  // `group_of_end[e]` for each noted end e, the same groups, in the same
+  // order, as group_ends would have made; with `look_up_after` the groups
+  // go into the lookup table, for group_ends and group_arc_ends to go on
+  // with, and otherwise the lookup is to be dropped next. What it gives
+  // lies in the lookup's memory, and holds until the next call.
+  bool noting() const { return noting_; }
+  bool note_ends(Point start, Point end, int* start_end, int* end_end);
+  int noted() const { return noted_; }
+  const int* group_noted(bool look_up_after);
+
   // The groups of an arc's start and end, joining or making them. The two
   // may be one group: an arc whose ends meet still has its length.
   void group_arc_ends(Point start, Point end, int* start_group, int* end_group);
@@ -102,8 +120,18 @@ class PointGroups {
   uint64_t slot_of_cell(double cx, double cy) const;  // within the tolerance: by cell
   double cell(double v) const;
 
+  Arena& arena_;
   Point* points_;
   int count_ = 0;
+  // Noting ends (see note_ends); they stand where the groups will. The
+  // words they are sorted by (twice as many as can be noted) and the groups
+  // that group_noted gives lie in the lookup's memory, where the trails'
+  // tables fall once the lookup is dropped.
+  bool noting_;
+  int noted_ = 0;
+  uint64_t* noted_words_ = nullptr;
+  int* noted_groups_ = nullptr;
+  void start_lookup();
   double tolerance_;
   double squared_tolerance_;
   double cell_size_;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "support/test_support.h"
@@ -221,6 +224,61 @@ TEST(PointGroups, ASegmentWithinAnArcEndsReachKeepsItsLength) {
   EXPECT_NE(e, b);
   // Written alike, as ever, it has no length.
   EXPECT_FALSE(groups.group_ends({100, 0}, {100 + 1e-13, 0}, &s, &e));
+}
+
+// Ends noted and grouped at once give the groups that grouping them one
+// by one gives: the same segments dropped, the same group for each end,
+// numbered alike, written at the same point. Ends drawn from a few points,
+// with copies written alike in other bits, minus zero, points that are not
+// finite, and segments that start where the one before ended; some runs
+// go on grouping one by one after the noted ones, as after an arc.
+TEST(PointGroups, EndsNotedGroupAsEndsGroupedOneByOne) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 24; ++round) {
+    const int segments = round % 3 == 0 ? 30000 : 1 + int(rng() % 400);
+    std::vector<Point> pool;
+    const int distinct = 1 + int(rng() % (round % 2 ? 40 : 20000));
+    for (int i = 0; i < distinct; ++i) {
+      const double x = double(rng() % 2000) / 8 - 100, y = double(rng() % 2000) / 8;
+      pool.push_back({x, y});
+      if (rng() % 4 == 0) pool.push_back({x + 1e-14, y});  // written alike
+    }
+    pool.push_back({-0.0, 0.0});
+    pool.push_back({0.0, -0.0});
+    pool.push_back({kNan, 1});
+    pool.push_back({1, kInf});
+    test_support::RoutingMemory one_by_one_memory, noted_memory;
+    PointGroups one_by_one(one_by_one_memory.arena, 2 * segments, 0);
+    PointGroups noted(noted_memory.arena, 2 * segments, 0, true);
+    ASSERT_TRUE(noted.noting());
+    const int noted_up_to = round % 4 == 1 ? int(rng() % std::uint32_t(segments)) : segments;
+    std::vector<int> want, got;
+    Point end = pool[0];
+    for (int i = 0; i < segments; ++i) {
+      const Point start = rng() % 3 ? end : pool[rng() % pool.size()];
+      end = pool[rng() % pool.size()];
+      if (i == noted_up_to) {
+        const int* group_of_end = noted.group_noted(true);
+        for (int& e : got) e = group_of_end[e];
+      }
+      int a = -2, b = -2;
+      if (one_by_one.group_ends(start, end, &a, &b)) want.insert(want.end(), {a, b});
+      const bool kept = i < noted_up_to ? noted.note_ends(start, end, &a, &b)
+                                        : noted.group_ends(start, end, &a, &b);
+      if (kept) got.insert(got.end(), {a, b});
+      ASSERT_EQ(want.size(), got.size()) << "round " << round << ", segment " << i;
+    }
+    if (noted.noting()) {
+      const int* group_of_end = noted.group_noted(false);
+      for (int& e : got) e = group_of_end[e];
+    }
+    ASSERT_EQ(got, want) << "round " << round;
+    ASSERT_EQ(noted.count(), one_by_one.count()) << "round " << round;
+    for (int g = 0; g < noted.count(); ++g) {
+      const Point p = noted.point(g), q = one_by_one.point(g);
+      ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "round " << round << ", group " << g;
+    }
+  }
 }
 
 }  // namespace
