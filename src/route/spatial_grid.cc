@@ -4,10 +4,10 @@
 
 namespace {
 
-// A cell an item. A grid whose cells are as wide as wanted, or wider to
-// keep it within the cells wanted along its longer side, takes at most
-// three times the cells wanted, and one more (a few more, rounded).
-constexpr int kCellsPerItem = 1;
+// A grid whose cells are as wide as wanted (a cell an item, unless asked
+// for more), or wider to keep it within the cells wanted along its longer
+// side, takes at most three times the cells wanted, and one more (a few
+// more, rounded).
 constexpr int kMostCellsPerWanted = 3;
 // A grid counts as crowded where fewer than one cell in kFewestOccupied
 // holds items (drawings set far apart, each dense); its cells are then
@@ -18,14 +18,16 @@ constexpr double kCrowdedMargin = 1.05;
 
 }  // namespace
 
-std::size_t SpatialGrid::bytes_needed(int n) {
+std::size_t SpatialGrid::bytes_needed(int n, int cells_per_item) {
   const std::size_t items = std::size_t(n > 0 ? n : 1);
-  const std::size_t cells = std::size_t(kMostCellsPerWanted) * kCellsPerItem * items + 5;
+  const std::size_t cells =
+      std::size_t(kMostCellsPerWanted) * std::size_t(cells_per_item) * items + 5;
   return (items + cells + 1) * sizeof(int) + items * sizeof(Point) +
          3 * alignof(std::max_align_t);
 }
 
-SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
+SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n,
+                         int cells_per_item)
     : points_(points), ids_(ids) {
   auto in = [&](int item) { return ids_[item] != kNoPoint && finite(at(item)); };
   double max_x = 0, max_y = 0;
@@ -43,9 +45,9 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
     if (p.y > max_y) max_y = p.y;
   }
 
-  // A cell an item; no side of the grid longer than the number of cells
-  // wanted, however flat the drawing.
-  const double wanted = in_grid_ > 2 ? double(kCellsPerItem * in_grid_) : 1.0;
+  // As many cells as asked for an item; no side of the grid longer than
+  // the number of cells wanted, however flat the drawing.
+  const double wanted = in_grid_ > 2 ? double(cells_per_item) * double(in_grid_) : 1.0;
   const double w = max_x - min_x_, h = max_y - min_y_;
   auto size_cells = [&](double cell) {
     const double columns = std::floor(w / cell) + 1, rows = std::floor(h / cell) + 1;

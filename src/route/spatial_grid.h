@@ -19,9 +19,10 @@ class SpatialGrid {
   static constexpr int kNoPoint = -1;
   static constexpr int kNone = -1;
 
-  // Takes its tables from `arena`: no more than bytes_needed(n).
-  SpatialGrid(Arena& arena, const Point* points, const int* ids, int n);
-  static std::size_t bytes_needed(int n);
+  // Takes its tables from `arena`: no more than bytes_needed(n,
+  // cells_per_item). The grid has about cells_per_item cells an item.
+  SpatialGrid(Arena& arena, const Point* points, const int* ids, int n, int cells_per_item = 1);
+  static std::size_t bytes_needed(int n, int cells_per_item = 1);
 
   Point at(int item) const { return points_[ids_[item]]; }
   // The items in the grid, cell by cell: a walk over them that keeps

@@ -121,6 +121,11 @@ constexpr int kAnchors = 4;
 constexpr int kClosedPointsLooked = 6;
 // Points looked at, at most, for each end's list.
 constexpr int kClosedPointsMost = 24;
+// The closed trails' points have a grid of their own, with so many cells a
+// point: they are far fewer than the piece ends that look for them, and
+// crowd where the ends do, so that a cell an item would hold dozens of
+// them where the ends are.
+constexpr int kClosedCellsPerPoint = 4;
 
 // The steps of closed trail k that stand for it: every stride-th.
 int anchor_stride(const PieceCycle& cycle, int k) {
@@ -144,7 +149,8 @@ std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count) {
   const int points = closed_points(cycle);
   if (points == 0) return 0;
   return 2 * std::size_t(cycle.nodes()) * std::size_t(count) * sizeof(int) +
-         std::size_t(points) * 3 * sizeof(int) + SpatialGrid::bytes_needed(points) + 256;
+         std::size_t(points) * 3 * sizeof(int) +
+         SpatialGrid::bytes_needed(points, kClosedCellsPerPoint) + 256;
 }
 
 ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count) {
@@ -168,7 +174,7 @@ ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycl
       step_of[at] = r;
     }
   }
-  const SpatialGrid grid(arena, cycle.points().all(), groups, points);
+  const SpatialGrid grid(arena, cycle.points().all(), groups, points, kClosedCellsPerPoint);
   for (int u = 0; u < nodes; ++u) {
     int* node_out = lists.trail_node + std::size_t(u) * std::size_t(count);
     int* step_out = lists.step + std::size_t(u) * std::size_t(count);
