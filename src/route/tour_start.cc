@@ -120,7 +120,7 @@ constexpr int kAnchors = 4;
 // however many trails they are (the list keeps one point a trail).
 constexpr int kClosedPointsLooked = 6;
 // Points looked at, at most, for each end's list.
-constexpr int kClosedPointsMost = 24;
+constexpr int kClosedPointsMost = 12;
 // The closed trails' points have a grid of their own, with so many cells a
 // point: they are far fewer than the piece ends that look for them, and
 // crowd where the ends do, so that a cell an item would hold dozens of
