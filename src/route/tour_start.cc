@@ -100,10 +100,16 @@ NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count)
   for (int u = 0; u < nodes; ++u) {
     int* out = lists.table + std::size_t(u) * std::size_t(count);
     int found = 0;
-    if (!cycle.stands_nowhere(u))
+    if (cycle.stands_nowhere(u)) {
+    } else if ((u & 1) != 0 && cycle.group(u) == cycle.group(u - 1)) {
+      // The second end of a piece whose ends meet (a closed trail) has
+      // the first one's list: the same point, the same piece left out.
+      for (; found < count && out[found - count] >= 0; ++found) out[found] = out[found - count];
+    } else {
       found = grid.nearest_k(cycle.at(u), count, out, [&](int v) {
         return PieceCycle::piece(v) != PieceCycle::piece(u);
       });
+    }
     for (int j = found; j < count; ++j) out[j] = -1;
   }
   arena.release(mark);
@@ -178,6 +184,13 @@ ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycl
   for (int u = 0; u < nodes; ++u) {
     int* node_out = lists.trail_node + std::size_t(u) * std::size_t(count);
     int* step_out = lists.step + std::size_t(u) * std::size_t(count);
+    // As in the neighbour lists, the second end of a closed trail has the
+    // first one's.
+    if ((u & 1) != 0 && cycle.group(u) == cycle.group(u - 1)) {
+      std::copy(node_out - count, node_out, node_out);
+      std::copy(step_out - count, step_out, step_out);
+      continue;
+    }
     int found = 0;
     if (!cycle.stands_nowhere(u)) {
       // The nearest points of closed trails other than u's, the first of
