@@ -128,10 +128,16 @@ constexpr int kClosedPointsLooked = 6;
 // Points looked at, at most, for each end's list.
 constexpr int kClosedPointsMost = 12;
 // The closed trails' points have a grid of their own, with so many cells a
-// point: they are far fewer than the piece ends that look for them, and
-// crowd where the ends do, so that a cell an item would hold dozens of
-// them where the ends are.
+// point where they are many: they are far fewer than the piece ends that
+// look for them, and crowd where the ends do, so that a cell an item would
+// hold dozens of them where the ends are. Where they are few, the finer
+// grid's making costs more than it saves.
 constexpr int kClosedCellsPerPoint = 4;
+constexpr int kFewestPointsOnFinerGrid = 1000;
+
+int closed_cells_per_point(int points) {
+  return points >= kFewestPointsOnFinerGrid ? kClosedCellsPerPoint : 1;
+}
 
 // The steps of closed trail k that stand for it: every stride-th.
 int anchor_stride(const PieceCycle& cycle, int k) {
@@ -156,7 +162,7 @@ std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count) {
   if (points == 0) return 0;
   return 2 * std::size_t(cycle.nodes()) * std::size_t(count) * sizeof(int) +
          std::size_t(points) * 3 * sizeof(int) +
-         SpatialGrid::bytes_needed(points, kClosedCellsPerPoint) + 256;
+         SpatialGrid::bytes_needed(points, closed_cells_per_point(points)) + 256;
 }
 
 ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count) {
@@ -180,7 +186,8 @@ ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycl
       step_of[at] = r;
     }
   }
-  const SpatialGrid grid(arena, cycle.points().all(), groups, points, kClosedCellsPerPoint);
+  const SpatialGrid grid(arena, cycle.points().all(), groups, points,
+                         closed_cells_per_point(points));
   for (int u = 0; u < nodes; ++u) {
     int* node_out = lists.trail_node + std::size_t(u) * std::size_t(count);
     int* step_out = lists.step + std::size_t(u) * std::size_t(count);
