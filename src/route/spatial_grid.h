@@ -46,6 +46,16 @@ class SpatialGrid {
   int nearest_k(Point q, int k, int* out, const Wanted& wanted,
                 int most_looked_at = 1 << 30) const;
 
+  // The same among every item, where at least k wanted items are known to
+  // lie within a squared distance of `within` of q: no farther item is
+  // looked at.
+  template <typename Wanted>
+  int nearest_k_within(Point q, int k, int* out, const Wanted& wanted, double within) const {
+    if (k > kMostK) k = kMostK;
+    if (k <= 0 || in_grid_ == 0 || !finite(q)) return 0;
+    return nearest_k_of_all(q, k, out, wanted, within);
+  }
+
  private:
   struct Found {
     double d;
@@ -65,7 +75,8 @@ class SpatialGrid {
   // ring, and of each ring only those that may hold an item as near as the
   // k-th found so far.
   template <typename Wanted>
-  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const;
+  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted,
+                       double within = HUGE_VAL) const;
   // A search among every item looks first at the block of cells around
   // the query's, where it holds no more than kBlockMost items an item
   // asked for, else at the query's cell alone.
@@ -157,13 +168,14 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
 }
 
 template <typename Wanted>
-int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const {
+int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted,
+                                  double within) const {
   Found list[kMostK + 1] = {Found{-HUGE_VAL, 0}};
   Found* best = list + 1;  // after the sentinel
   int n = 0;
   // The k-th distance found, once k are: no item farther can be among
   // them, and no cell farther need be looked at.
-  double kth = HUGE_VAL;
+  double kth = within;
   auto scan = [&](int from, int to) {
     for (int s = from; s < to; ++s) {
       const double d = squared_distance(q, placed_[s]);

@@ -126,6 +126,20 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
         EXPECT_EQ(std::vector<int>(out, out + found), brute_force(shape.points, ids, q, k, wanted))
             << "k " << k;
       }
+      // Told that k wanted items lie within the k-th one's distance, or
+      // farther, the search finds the same.
+      for (int k : {1, 10}) {
+        const std::vector<int> nearest = brute_force(shape.points, ids, q, k, wanted);
+        if (int(nearest.size()) < k) continue;
+        const double kth =
+            squared_distance(q, shape.points[std::size_t(ids[std::size_t(nearest.back())])]);
+        for (double within : {kth, 4 * kth + 1}) {
+          int out[SpatialGrid::kMostK];
+          const int found = grid.nearest_k_within(
+              q, k, out, [&](int item) { return wanted[std::size_t(item)]; }, within);
+          EXPECT_EQ(std::vector<int>(out, out + found), nearest) << "k " << k << " within " << within;
+        }
+      }
       // A bound on the items looked at that no search reaches finds the
       // same; a bound that one may reach finds the nearest of a subset.
       for (int most : {int(ids.size()), 1 << 30}) {

@@ -105,6 +105,16 @@ NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count)
       // The second end of a piece whose ends meet (a closed trail) has
       // the first one's list: the same point, the same piece left out.
       for (; found < count && out[found - count] >= 0; ++found) out[found] = out[found - count];
+    } else if ((u & 1) != 0 && out[-1] >= 0) {
+      // The first end's list is full, of other pieces: its farthest and
+      // the way between the ends bound how far this end's nearest lie (a
+      // little more, for the rounding of the distances).
+      const Point q = cycle.at(u), p = cycle.at(u - 1);
+      const double reach = std::sqrt(squared_distance(p, cycle.at(out[-1]))) +
+                           std::sqrt(squared_distance(q, p));
+      found = grid.nearest_k_within(q, count, out, [&](int v) {
+        return PieceCycle::piece(v) != PieceCycle::piece(u);
+      }, reach * reach * (1 + 1e-9));
     } else {
       found = grid.nearest_k(cycle.at(u), count, out, [&](int v) {
         return PieceCycle::piece(v) != PieceCycle::piece(u);
