@@ -101,6 +101,7 @@ NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count)
     int* out = lists.table + std::size_t(u) * std::size_t(count);
     int found = 0;
     if (cycle.stands_nowhere(u)) {
+      // No point: its list stays empty.
     } else if ((u & 1) != 0 && cycle.group(u) == cycle.group(u - 1)) {
       // The second end of a piece whose ends meet (a closed trail) has
       // the first one's list: the same point, the same piece left out.
