@@ -4,10 +4,10 @@
 
 namespace {
 
-// A cell an item. A grid whose cells are as wide as wanted, or wider to
-// keep it within the cells wanted along its longer side, takes at most
-// three times the cells wanted, and one more (a few more, rounded).
-constexpr int kCellsPerItem = 1;
+// A grid whose cells are as wide as wanted (a cell an item, unless asked
+// for more), or wider to keep it within the cells wanted along its longer
+// side, takes at most three times the cells wanted, and one more (a few
+// more, rounded).
 constexpr int kMostCellsPerWanted = 3;
 // A grid counts as crowded where fewer than one cell in kFewestOccupied
 // holds items (drawings set far apart, each dense); its cells are then
@@ -18,14 +18,18 @@ constexpr double kCrowdedMargin = 1.05;
 
 }  // namespace
 
-std::size_t SpatialGrid::bytes_needed(int n) {
+std::size_t SpatialGrid::bytes_needed(int n, int cells_per_item) {
   const std::size_t items = std::size_t(n > 0 ? n : 1);
-  const std::size_t cells = std::size_t(kMostCellsPerWanted) * kCellsPerItem * items + 5;
-  return (items + cells + 1) * sizeof(int) + items * sizeof(Point) +
-         3 * alignof(std::max_align_t);
+  const std::size_t cells =
+      std::size_t(kMostCellsPerWanted) * std::size_t(cells_per_item) * items + 5;
+  // The items, the cells' offsets and, while the grid is made, each
+  // item's cell.
+  return (2 * items + cells + 1) * sizeof(int) + items * sizeof(Point) +
+         4 * alignof(std::max_align_t);
 }
 
-SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n)
+SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int n,
+                         int cells_per_item)
     : points_(points), ids_(ids) {
   auto in = [&](int item) { return ids_[item] != kNoPoint && finite(at(item)); };
   double max_x = 0, max_y = 0;
@@ -43,9 +47,9 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
     if (p.y > max_y) max_y = p.y;
   }
 
-  // A cell an item; no side of the grid longer than the number of cells
-  // wanted, however flat the drawing.
-  const double wanted = in_grid_ > 2 ? double(kCellsPerItem * in_grid_) : 1.0;
+  // As many cells as asked for an item; no side of the grid longer than
+  // the number of cells wanted, however flat the drawing.
+  const double wanted = in_grid_ > 2 ? double(cells_per_item) * double(in_grid_) : 1.0;
   const double w = max_x - min_x_, h = max_y - min_y_;
   auto size_cells = [&](double cell) {
     const double columns = std::floor(w / cell) + 1, rows = std::floor(h / cell) + 1;
@@ -62,12 +66,21 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   placed_ = arena.take<Point>(std::size_t(in_grid_) + 1);
   auto cell_of = [&](int item) { return row(at(item).y) * columns_ + column(at(item).x); };
   const std::size_t mark = arena.mark();
+  // Each item's cell, worked out once as the cells are counted (kNoPoint
+  // for an item out of the grid), kept until the items are placed.
+  int* cell_of_item = nullptr;
+  std::size_t cells_taken = mark;
   auto count_in_cells = [&] {
     const int cells = columns_ * rows_;
     cell_start_ = arena.take<int>(std::size_t(cells) + 1);
+    cells_taken = arena.mark();
+    cell_of_item = arena.take<int>(std::size_t(n > 0 ? n : 1));
     for (int c = 0; c <= cells; ++c) cell_start_[c] = 0;
-    for (int i = 0; i < n; ++i)
-      if (in(i)) ++cell_start_[cell_of(i) + 1];
+    for (int i = 0; i < n; ++i) {
+      const int c = in(i) ? cell_of(i) : kNoPoint;
+      cell_of_item[i] = c;
+      if (c != kNoPoint) ++cell_start_[c + 1];
+    }
     int occupied = 0;
     for (int c = 1; c <= cells; ++c) occupied += cell_start_[c] > 0;
     return occupied;
@@ -85,11 +98,13 @@ SpatialGrid::SpatialGrid(Arena& arena, const Point* points, const int* ids, int 
   // Each item into its cell, in item order: cell_start_[c] runs ahead as
   // the cell fills, and is set back afterwards.
   for (int i = 0; i < n; ++i) {
-    if (!in(i)) continue;
-    const int k = cell_start_[cell_of(i)]++;
+    const int c = cell_of_item[i];
+    if (c == kNoPoint) continue;
+    const int k = cell_start_[c]++;
     items_[k] = i;
     placed_[k] = at(i);
   }
+  arena.release(cells_taken);
   for (int c = cells; c > 0; --c) cell_start_[c] = cell_start_[c - 1];
   cell_start_[0] = 0;
   // Far more than the few units in the last place that working out a

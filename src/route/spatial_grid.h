@@ -20,9 +20,10 @@ class SpatialGrid {
   static constexpr int kNoPoint = -1;
   static constexpr int kNone = -1;
 
-  // Takes its tables from `arena`: no more than bytes_needed(n).
-  SpatialGrid(Arena& arena, const Point* points, const int* ids, int n);
-  static std::size_t bytes_needed(int n);
+  // Takes its tables from `arena`: no more than bytes_needed(n,
+  // cells_per_item). The grid has about cells_per_item cells an item.
+  SpatialGrid(Arena& arena, const Point* points, const int* ids, int n, int cells_per_item = 1);
+  static std::size_t bytes_needed(int n, int cells_per_item = 1);
 
   Point at(int item) const { return points_[ids_[item]]; }
   // The items in the grid, cell by cell: a walk over them that keeps
@@ -46,6 +47,16 @@ class SpatialGrid {
   int nearest_k(Point q, int k, int* out, const Wanted& wanted,
                 int most_looked_at = 1 << 30) const;
 
+  // The same among every item, where at least k wanted items are known to
+  // lie within a squared distance of `within` of q: no farther item is
+  // looked at.
+  template <typename Wanted>
+  int nearest_k_within(Point q, int k, int* out, const Wanted& wanted, double within) const {
+    if (k > kMostK) k = kMostK;
+    if (k <= 0 || in_grid_ == 0 || !finite(q)) return 0;
+    return nearest_k_of_all(q, k, out, wanted, within);
+  }
+
  private:
   struct Found {
     double d;
@@ -65,7 +76,8 @@ class SpatialGrid {
   // ring, and of each ring only those that may hold an item as near as the
   // k-th found so far.
   template <typename Wanted>
-  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const;
+  int nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted,
+                       double within = HUGE_VAL) const;
   // A search among every item looks first at the block of cells around
   // the query's, where it holds no more than kBlockMost items an item
   // asked for, else at the query's cell alone.
@@ -108,9 +120,9 @@ int SpatialGrid::nearest(Point q, const Wanted& wanted, int most_looked_at) cons
 }
 
 // The cells at ring r around cell (cx, cy), those r columns or rows away,
-// are visited a row at a time: the ring's first and last rows as one run
-// of items each, the rows between as two cells. The order within a ring
-// does not change what is found.
+// are visited a side at a time: the ring's first and last rows as one run
+// of items each, its columns between them cell by cell. The order within a
+// ring does not change what is found.
 template <typename Wanted>
 int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
                            int most_looked_at) const {
@@ -124,27 +136,29 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
   const int cx = column(q.x), cy = row(q.y);
   const double margin = margin_in_cell(q, cx, cy);
   int looked_at = 0;
+  auto scan = [&](int from, int to) {
+    looked_at += to - from;
+    for (int s = from; s < to; ++s) {
+      const double d = squared_distance(q, placed_[s]);
+      if ((n < k || d <= best[k - 1].d) && wanted(items_[s]))
+        n = keep(best, n, k, Found{d, items_[s]});
+    }
+  };
   for (int r = 0, last = last_ring(cx, cy); r <= last; ++r) {
     const int x_first = cx - r < 0 ? 0 : cx - r;
     const int x_last = cx + r >= columns_ ? columns_ - 1 : cx + r;
-    const int y_first = cy - r < 0 ? 0 : cy - r;
-    const int y_last = cy + r >= rows_ ? rows_ - 1 : cy + r;
-    for (int y = y_first; y <= y_last; ++y) {
-      const int* row_start = cell_start_ + y * columns_;
-      const bool whole = y == cy - r || y == cy + r;
-      for (int part = 0; part < (whole ? 1 : 2); ++part) {
-        int x0 = x_first, x1 = x_last;
-        if (!whole) {
-          x0 = x1 = part == 0 ? cx - r : cx + r;
-          if (x0 < 0 || x0 >= columns_) continue;
-        }
-        for (int s = row_start[x0], to = row_start[x1 + 1]; s < to; ++s) {
-          ++looked_at;
-          const double d = squared_distance(q, placed_[s]);
-          if ((n < k || d <= best[k - 1].d) && wanted(items_[s]))
-            n = keep(best, n, k, Found{d, items_[s]});
-        }
-      }
+    for (const int y : {cy - r, cy + r}) {
+      if (y >= 0 && y < rows_)
+        scan(cell_start_[y * columns_ + x_first], cell_start_[y * columns_ + x_last + 1]);
+      if (r == 0) break;
+    }
+    // The rows between the first and the last, within the grid.
+    const int y0 = cy - r + 1 < 0 ? 0 : cy - r + 1;
+    const int y1 = cy + r - 1 >= rows_ ? rows_ - 1 : cy + r - 1;
+    for (const int x : {cx - r, cx + r}) {
+      if (r == 0 || x < 0 || x >= columns_) continue;
+      for (int y = y0; y <= y1; ++y)
+        scan(cell_start_[y * columns_ + x], cell_start_[y * columns_ + x + 1]);
     }
     const double reach = double(r) * cell_ + margin;
     if (n == k && best[k - 1].d < reach * reach) break;
@@ -155,13 +169,14 @@ int SpatialGrid::nearest_k(Point q, int k, int* out, const Wanted& wanted,
 }
 
 template <typename Wanted>
-int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted) const {
+int SpatialGrid::nearest_k_of_all(Point q, int k, int* out, const Wanted& wanted,
+                                  double within) const {
   Found list[kMostK + 1] = {Found{-HUGE_VAL, 0}};
   Found* best = list + 1;  // after the sentinel
   int n = 0;
   // The k-th distance found, once k are: no item farther can be among
   // them, and no cell farther need be looked at.
-  double kth = HUGE_VAL;
+  double kth = within;
   auto scan = [&](int from, int to) {
     for (int s = from; s < to; ++s) {
       const double d = squared_distance(q, placed_[s]);

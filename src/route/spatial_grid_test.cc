@@ -3,7 +3,7 @@
 // makes the grid's cells smaller), on a line, all at one
 // point, on a lattice (many equal distances), far from the origin, on the
 // cells' borders, dense beside sparse, with points not finite and items
-// without a point among them.
+// without a point among them; on grids of a cell an item and of four.
 #include "route/spatial_grid.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +90,9 @@ std::vector<int> brute_force(const std::vector<Point>& points, const std::vector
 
 TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
   std::mt19937 rng(5);
+  for (const int cells_per_item : {1, 4})
   for (const Shape& shape : shapes()) {
-    SCOPED_TRACE(shape.name);
+    SCOPED_TRACE(shape.name + ", cells an item " + std::to_string(cells_per_item));
     const int n = int(shape.points.size());
     // Items: every point, some twice, some without a point.
     std::vector<int> ids;
@@ -101,8 +102,10 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
     std::vector<bool> wanted(ids.size()), every(ids.size(), true);
     for (std::size_t i = 0; i < ids.size(); ++i) wanted[i] = i % 3 != 1;
 
-    test_support::RoutingMemory memory(SpatialGrid::bytes_needed(int(ids.size())) + 64);
-    const SpatialGrid grid(memory.arena, shape.points.data(), ids.data(), int(ids.size()));
+    test_support::RoutingMemory memory(
+        SpatialGrid::bytes_needed(int(ids.size()), cells_per_item) + 64);
+    const SpatialGrid grid(memory.arena, shape.points.data(), ids.data(), int(ids.size()),
+                           cells_per_item);
     // Queries at the points, between them, and beside the grid.
     std::vector<Point> queries;
     for (int i = 0; i < n && queries.size() < 60; i += 1 + n / 40)
@@ -123,6 +126,20 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
         EXPECT_EQ(std::vector<int>(out, out + found), brute_force(shape.points, ids, q, k, wanted))
             << "k " << k;
       }
+      // Told that k wanted items lie within the k-th one's distance, or
+      // farther, the search finds the same.
+      for (int k : {1, 10}) {
+        const std::vector<int> nearest = brute_force(shape.points, ids, q, k, wanted);
+        if (int(nearest.size()) < k) continue;
+        const double kth =
+            squared_distance(q, shape.points[std::size_t(ids[std::size_t(nearest.back())])]);
+        for (double within : {kth, 4 * kth + 1}) {
+          int out[SpatialGrid::kMostK];
+          const int found = grid.nearest_k_within(
+              q, k, out, [&](int item) { return wanted[std::size_t(item)]; }, within);
+          EXPECT_EQ(std::vector<int>(out, out + found), nearest) << "k " << k << " within " << within;
+        }
+      }
       // A bound on the items looked at that no search reaches finds the
       // same; a bound that one may reach finds the nearest of a subset.
       for (int most : {int(ids.size()), 1 << 30}) {
@@ -141,7 +158,8 @@ TEST(SpatialGrid, NearestItemsAreThoseOfASearchOfEveryItem) {
           if (i > 0) {
             const Point a = shape.points[std::size_t(ids[std::size_t(out[i - 1])])];
             const Point b = shape.points[std::size_t(ids[std::size_t(out[i])])];
-            EXPECT_LE(squared_distance(q, a), squared_distance(q, b));
+            const double da = squared_distance(q, a), db = squared_distance(q, b);
+            EXPECT_TRUE(da < db || (da == db && out[i - 1] < out[i]));
           }
         }
         EXPECT_EQ(found, std::min<int>(5, int(all.size())));

@@ -100,10 +100,27 @@ NeighbourLists find_neighbours(Arena& arena, const PieceCycle& cycle, int count)
   for (int u = 0; u < nodes; ++u) {
     int* out = lists.table + std::size_t(u) * std::size_t(count);
     int found = 0;
-    if (!cycle.stands_nowhere(u))
+    if (cycle.stands_nowhere(u)) {
+      // No point: its list stays empty.
+    } else if ((u & 1) != 0 && cycle.group(u) == cycle.group(u - 1)) {
+      // The second end of a piece whose ends meet (a closed trail) has
+      // the first one's list: the same point, the same piece left out.
+      for (; found < count && out[found - count] >= 0; ++found) out[found] = out[found - count];
+    } else if ((u & 1) != 0 && out[-1] >= 0) {
+      // The first end's list is full, of other pieces: its farthest and
+      // the way between the ends bound how far this end's nearest lie (a
+      // little more, for the rounding of the distances).
+      const Point q = cycle.at(u), p = cycle.at(u - 1);
+      const double reach = std::sqrt(squared_distance(p, cycle.at(out[-1]))) +
+                           std::sqrt(squared_distance(q, p));
+      found = grid.nearest_k_within(q, count, out, [&](int v) {
+        return PieceCycle::piece(v) != PieceCycle::piece(u);
+      }, reach * reach * (1 + 1e-9));
+    } else {
       found = grid.nearest_k(cycle.at(u), count, out, [&](int v) {
         return PieceCycle::piece(v) != PieceCycle::piece(u);
       });
+    }
     for (int j = found; j < count; ++j) out[j] = -1;
   }
   arena.release(mark);
@@ -120,7 +137,18 @@ constexpr int kAnchors = 4;
 // however many trails they are (the list keeps one point a trail).
 constexpr int kClosedPointsLooked = 6;
 // Points looked at, at most, for each end's list.
-constexpr int kClosedPointsMost = 24;
+constexpr int kClosedPointsMost = 12;
+// The closed trails' points have a grid of their own, with so many cells a
+// point where they are many: they are far fewer than the piece ends that
+// look for them, and crowd where the ends do, so that a cell an item would
+// hold dozens of them where the ends are. Where they are few, the finer
+// grid's making costs more than it saves.
+constexpr int kClosedCellsPerPoint = 4;
+constexpr int kFewestPointsOnFinerGrid = 1000;
+
+int closed_cells_per_point(int points) {
+  return points >= kFewestPointsOnFinerGrid ? kClosedCellsPerPoint : 1;
+}
 
 // The steps of closed trail k that stand for it: every stride-th.
 int anchor_stride(const PieceCycle& cycle, int k) {
@@ -144,7 +172,8 @@ std::size_t closed_neighbour_bytes(const PieceCycle& cycle, int count) {
   const int points = closed_points(cycle);
   if (points == 0) return 0;
   return 2 * std::size_t(cycle.nodes()) * std::size_t(count) * sizeof(int) +
-         std::size_t(points) * 3 * sizeof(int) + SpatialGrid::bytes_needed(points) + 256;
+         std::size_t(points) * 3 * sizeof(int) +
+         SpatialGrid::bytes_needed(points, closed_cells_per_point(points)) + 256;
 }
 
 ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycle, int count) {
@@ -168,10 +197,18 @@ ClosedNeighbourLists find_closed_neighbours(Arena& arena, const PieceCycle& cycl
       step_of[at] = r;
     }
   }
-  const SpatialGrid grid(arena, cycle.points().all(), groups, points);
+  const SpatialGrid grid(arena, cycle.points().all(), groups, points,
+                         closed_cells_per_point(points));
   for (int u = 0; u < nodes; ++u) {
     int* node_out = lists.trail_node + std::size_t(u) * std::size_t(count);
     int* step_out = lists.step + std::size_t(u) * std::size_t(count);
+    // As in the neighbour lists, the second end of a closed trail has the
+    // first one's.
+    if ((u & 1) != 0 && cycle.group(u) == cycle.group(u - 1)) {
+      std::copy(node_out - count, node_out, node_out);
+      std::copy(step_out - count, step_out, step_out);
+      continue;
+    }
     int found = 0;
     if (!cycle.stands_nowhere(u)) {
       // The nearest points of closed trails other than u's, the first of

@@ -2,7 +2,9 @@
 // all, on keys of many shapes: bridges' lengths spread over a few
 // binades, with bridges of length 0 among them, with one far longer or
 // far shorter, all in one bucket, and too few to be spread; and with the
-// memory too short for the buckets.
+// memory too short for the buckets. The lists of each end's nearest ends
+// against a search of every end, on pieces among closed outlines (both
+// ends of a closed trail at one point), in an open route and a round trip.
 #include "route/tour_start.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,33 @@ TEST(SortBridgeKeys, GivesTheOrderOfOneSort) {
       EXPECT_EQ(sorted, expected) << "memory " << memory;
       EXPECT_EQ(block.arena.mark(), 0u);
     }
+  }
+}
+
+TEST(FindNeighbours, ListsAreTheNearestEndsOfOtherPieces) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "round trip" : "open route");
+    test_support::RouteCycle route(300, 40, closed, 17, 0);
+    const PieceCycle& cycle = route.cycle;
+    constexpr int kCount = 8;
+    const NeighbourLists lists = find_neighbours(route.pieces.memory.arena, cycle, kCount);
+    int closed_ends = 0;
+    for (int u = 0; u < cycle.nodes(); ++u) {
+      std::vector<int> expected;
+      if (!cycle.stands_nowhere(u)) {
+        std::vector<std::pair<double, int>> all;
+        for (int v = 0; v < cycle.nodes(); ++v)
+          if (!cycle.stands_nowhere(v) && PieceCycle::piece(v) != PieceCycle::piece(u))
+            all.push_back({squared_distance(cycle.at(u), cycle.at(v)), v});
+        std::sort(all.begin(), all.end());
+        for (int j = 0; j < kCount && j < int(all.size()); ++j)
+          expected.push_back(all[std::size_t(j)].second);
+      }
+      expected.resize(kCount, -1);
+      EXPECT_EQ(std::vector<int>(lists.of(u), lists.of(u) + kCount), expected) << "node " << u;
+      closed_ends += (u & 1) != 0 && cycle.group(u) == cycle.group(u - 1);
+    }
+    EXPECT_GT(closed_ends, 20);
   }
 }
 
