@@ -31,6 +31,13 @@ constexpr long kSearchTries = 20000;
 constexpr long kTriesPerPieceBelow = 200;
 constexpr int kFewPieces = 1000;
 constexpr int kMostKicks = 20000;
+// A route of fewer than kMidPieces gets at least so many double bridges
+// for each piece it has fewer, whatever tries are left: a route of a few
+// thousand pieces spends most of its tries in the first search, and
+// without them stays some 4 % longer than double bridges make it, for a
+// few tens of milliseconds.
+constexpr int kMidPieces = 5000;
+constexpr int kKicksPerPieceBelowMid = 3;
 // A route of fewer than kFewPieces shares its double bridges out among so
 // many rounds, each from the route the first search left and with random
 // places of its own, and keeps the shortest: where double bridges of
@@ -291,7 +298,10 @@ void TourSearch::optimise(Arena& arena, TourEffort effort) {
       kick_in_rounds(arena, tries - tries_, effort.seed);
     } else {
       Random random{effort.seed | 1};
-      for (int i = 0; i < kMostKicks && tries_ < tries; ++i) kick_and_search(random);
+      const int least =
+          effort.tries >= 0 ? 0 : kKicksPerPieceBelowMid * std::max(0, kMidPieces - pieces);
+      for (int i = 0; i < kMostKicks && (tries_ < tries || i < least); ++i)
+        kick_and_search(random);
     }
   }
   longest_turn_ = kLongestTurn;
